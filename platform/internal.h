@@ -1,0 +1,116 @@
+// What the platform's areas share with each other. Not for game code.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// ---- Screen ---------------------------------------------------------------
+constexpr int SCREEN_WIDTH = 640;
+constexpr int SCREEN_HEIGHT = 480;
+
+// The back buffer, 0x00RRGGBB per pixel, row after row (draw.cpp).
+extern uint32_t backBuffer[SCREEN_WIDTH * SCREEN_HEIGHT];
+
+// Draw state, global until the next call (draw.cpp). blendParam is already
+// clamped to 0..255; bright is 0..255 per channel.
+struct DrawState {
+    int blendMode;
+    int blendParam;
+    int brightR, brightG, brightB;
+};
+extern DrawState drawState;
+
+// ---- Handles --------------------------------------------------------------
+// A handle carries its kind, a generation and a slot, so a stale handle never
+// reaches a newer object in the same slot and CheckHandleASyncLoad can tell
+// graphs from sounds: kind << 26 | generation << 16 | slot.
+enum HandleKind { HANDLE_GRAPH = 1, HANDLE_SOUND = 2, HANDLE_FONT = 3, HANDLE_FILE = 4 };
+inline int MakeHandle(int kind, int generation, int slot) {
+    return (kind << 26) | ((generation & 0x3FF) << 16) | (slot & 0xFFFF);
+}
+inline int HandleKindOf(int handle) { return handle > 0 ? (handle >> 26) & 0x1F : 0; }
+inline int HandleGeneration(int handle) { return (handle >> 16) & 0x3FF; }
+inline int HandleSlot(int handle) { return handle & 0xFFFF; }
+
+// Async state of one handle of its kind: 1 loading, 0 ready, -1 failed/invalid.
+int GraphAsyncState(int handle);  // images.cpp
+int SoundAsyncState(int handle);  // sound.cpp
+
+// ---- Asynchronous loading (async.cpp) ----------------------------------------
+// A job runs `work` on a worker thread while the async flag is on, or at once
+// on the calling thread while it is off. `work` returns true on success.
+bool AsyncFlagOn();
+int AsyncSubmit(std::function<bool()> work);  // job id > 0
+// Blocks until the job has run; returns its success. Job 0 is "no job": true.
+bool AsyncWait(int job);
+// 1 pending, 0 done, -1 failed, as the game is allowed to see it. In headless
+// mode completions become visible only at ScreenFlip, in queue order, so a
+// script sees the same loading frames on every run.
+int AsyncState(int job);
+int AsyncPendingCount();
+void AsyncPublishAtFlip();  // called by ScreenFlip
+void AsyncShutdown();       // joins the workers; called by DxLib_End
+
+// ---- Data archive (archive.cpp) -------------------------------------------
+// Reads one whole entry of the data archive. Thread-safe. The path is the
+// game's path ("data/texture/tile.png"); case and '\' vs '/' do not matter.
+bool ArchiveReadFile(const std::wstring& path, std::vector<uint8_t>& out);
+
+// ---- Text conversion (text.cpp) ---------------------------------------------
+std::string WideToUtf8(const wchar_t* text, size_t length);
+std::string WideToUtf8(const std::wstring& text);
+
+// ---- Headless scripted mode (script.cpp) -------------------------------------
+// True when PLATFORM_SCRIPT named a script (or a test began headless mode).
+bool Headless();
+// Frame number in progress: 1 before the first ScreenFlip.
+int CurrentFrame();
+// Scripted input of the current frame.
+bool ScriptKeyHeld(int keyCode);
+int ScriptPadBits();
+int ScriptJoypadCount();
+bool ScriptWindowClosed();
+// Next queued message-box answer: IDYES, IDNO, or 0 when none is queued.
+int ScriptNextAnswer();
+bool ScriptInitFails();
+// Called by ScreenFlip after the picture is final: shots, the frame limit, the
+// test hook; advances the frame counter.
+void ScriptAfterFlip();
+// Virtual clock in milliseconds (advanced only by WaitTimer).
+int64_t VirtualNowMs();
+void VirtualAdvanceMs(int64_t ms);
+
+// ---- Log (log.cpp) ----------------------------------------------------------
+// One line per event to the file PLATFORM_LOG names, if any. Thread-safe.
+void Log(const std::string& line);
+bool LogEnabled();
+
+// ---- Window (system.cpp) ----------------------------------------------------
+bool LibraryRunning();
+// Presents the back buffer in the window (no-op when headless or closed).
+void PresentBackBuffer();
+// Pumps the OS events once: keyboard snapshot, controllers, close.
+void PumpEvents();
+bool RealKeyHeld(int keyCode);
+int RealPadBits();
+int RealJoypadCount();
+
+// ---- Test hooks -------------------------------------------------------------
+// Tests may link the platform and drive it in-process.
+namespace test {
+// Begins headless mode with a script given as text (as PLATFORM_SCRIPT would).
+// Returns false and fills `error` when the script is refused.
+bool BeginHeadless(const std::string& scriptText, std::string* error = nullptr);
+// Called after every ScreenFlip with the frame number just completed.
+void SetFlipHook(std::function<void(int frame)> hook);
+// Routes log lines to a callback in addition to PLATFORM_LOG.
+void SetLogSink(std::function<void(const std::string&)> sink);
+// Uses an archive file other than ./data.bin.
+void SetArchivePath(const std::string& path);
+}  // namespace test
+
+}  // namespace platform

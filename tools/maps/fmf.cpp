@@ -1,0 +1,1 @@
+// FMF map files: reading, writing and checking.
