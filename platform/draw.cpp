@@ -15,3 +15,6 @@ unsigned int GetColor(int r, int g, int b) { return (unsigned)(r << 16 | g << 8 
 int DrawFillBox(int, int, int, int, unsigned int) { return 0; }
 int DrawBox(int, int, int, int, unsigned int, int) { return 0; }
 int DrawLineBox(int, int, int, int, unsigned int) { return 0; }
+namespace platform {
+void BlendCoverage(int, int, const uint8_t*, int, int, int, uint32_t) {}
+}

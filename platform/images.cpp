@@ -12,4 +12,8 @@ int DrawRectGraph(int, int, int, int, int, int, int, int, int) { return 0; }
 int DrawRotaGraph(int, int, double, double, int, int) { return 0; }
 namespace platform {
 int GraphAsyncState(int) { return -1; }
+void GraphShutdown() {}
+namespace test {
+int LoadGraphFromPixels(int, int, const uint32_t*) { return -1; }
+}
 }

@@ -36,6 +36,17 @@ inline int HandleKindOf(int handle) { return handle > 0 ? (handle >> 26) & 0x1F 
 inline int HandleGeneration(int handle) { return (handle >> 16) & 0x3FF; }
 inline int HandleSlot(int handle) { return handle & 0xFFFF; }
 
+// Blends a coverage mask (0..255 per pixel, e.g. a glyph) of one colour into
+// the back buffer under the current draw state, clipped to the screen (draw.cpp).
+void BlendCoverage(int x, int y, const uint8_t* coverage, int width, int height, int pitch,
+                   uint32_t color);
+
+// Start and end of the areas, called by DxLib_Init and DxLib_End (system.cpp).
+bool SoundInit();     // sound.cpp: opens audio (the dummy driver when headless or none exists)
+void SoundShutdown(); // sound.cpp
+void TextShutdown();  // text.cpp
+void GraphShutdown(); // images.cpp
+
 // Async state of one handle of its kind: 1 loading, 0 ready, -1 failed/invalid.
 int GraphAsyncState(int handle);  // images.cpp
 int SoundAsyncState(int handle);  // sound.cpp
@@ -76,7 +87,9 @@ int ScriptJoypadCount();
 bool ScriptWindowClosed();
 // Next queued message-box answer: IDYES, IDNO, or 0 when none is queued.
 int ScriptNextAnswer();
-bool ScriptInitFails();
+bool ScriptInitFails();  // `initfail`: DxLib_Init returns -1
+// `loads N`: at most N finished loads become visible per ScreenFlip (0: all).
+int ScriptLoadsPerFlip();
 // Called by ScreenFlip after the picture is final: shots, the frame limit, the
 // test hook; advances the frame counter.
 void ScriptAfterFlip();
@@ -111,6 +124,10 @@ void SetFlipHook(std::function<void(int frame)> hook);
 void SetLogSink(std::function<void(const std::string&)> sink);
 // Uses an archive file other than ./data.bin.
 void SetArchivePath(const std::string& path);
+// A graph handle made from 0xAARRGGBB pixels, as if loaded from a PNG.
+int LoadGraphFromPixels(int width, int height, const uint32_t* argb);
+// The length of a loaded sound in milliseconds (-1 for an invalid handle).
+int SoundLengthMs(int soundHandle);
 }  // namespace test
 
 }  // namespace platform

@@ -11,6 +11,7 @@ int ScriptJoypadCount() { return 0; }
 bool ScriptWindowClosed() { return false; }
 int ScriptNextAnswer() { return 0; }
 bool ScriptInitFails() { return false; }
+int ScriptLoadsPerFlip() { return 0; }
 void ScriptAfterFlip() {}
 int64_t VirtualNowMs() { return 0; }
 void VirtualAdvanceMs(int64_t) {}

@@ -10,4 +10,9 @@ int ChangeVolumeSoundMem(int, int) { return 0; }
 int InitSoundMem() { return 0; }
 namespace platform {
 int SoundAsyncState(int) { return -1; }
+bool SoundInit() { return true; }
+void SoundShutdown() {}
+namespace test {
+int SoundLengthMs(int) { return -1; }
+}
 }

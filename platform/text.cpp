@@ -12,4 +12,5 @@ int DrawFormatString(int, int, unsigned int, const wchar_t*, ...) { return 0; }
 namespace platform {
 std::string WideToUtf8(const wchar_t*, size_t) { return {}; }
 std::string WideToUtf8(const std::wstring&) { return {}; }
+void TextShutdown() {}
 }  // namespace platform

@@ -1,5 +1,6 @@
 // datagen --assets DIR --out DIR --key-file FILE --archive FILE
-// Writes the sample data set below --out/data and packs it into the archive.
+// Writes the sample data set below --out/data and packs that folder into the
+// archive: the game's path "data/texture/tile.png" is the entry "texture/tile.png".
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
 
     std::string key, error;
     if (!archive::ReadKeyFile(keyFile, &key, &error) ||
-        !archive::PackFolder(out, key, archivePath, &error)) {
+        !archive::PackFolder(dataDir, key, archivePath, &error)) {
         std::fprintf(stderr, "datagen: %s\n", error.c_str());
         return 1;
     }
