@@ -1,0 +1,3 @@
+#include "shell/fade.h"
+
+void FadeScreen(int direction) {}

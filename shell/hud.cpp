@@ -1,0 +1,3 @@
+#include "shell/hud.h"
+
+void UpdateMenusOrHud() {}

@@ -1,0 +1,3 @@
+#include "shell/pipe_warp.h"
+
+void WarpThroughPipe() {}

@@ -1,0 +1,4 @@
+#include "shell/staff_roll.h"
+
+StageResult FinishClearedStage() { return STAGE_AGAIN; }
+void RunStaffRoll() {}

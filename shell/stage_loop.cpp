@@ -1,0 +1,179 @@
+#include "shell/stage_loop.h"
+
+#include "platform/platform.h"
+#include "shell/clear_gameover.h"
+#include "shell/fade.h"
+#include "shell/frame_timing.h"
+#include "shell/hud.h"
+#include "shell/intro_pause.h"
+#include "shell/pipe_warp.h"
+#include "shell/save_file.h"
+#include "shell/staff_roll.h"
+#include "shell/startup.h"
+#include "stage/assets.h"
+#include "stage/background.h"
+#include "stage/bosses.h"
+#include "stage/camera.h"
+#include "stage/collision.h"
+#include "stage/enemies.h"
+#include "stage/lifts.h"
+#include "stage/markers.h"
+#include "stage/pickups.h"
+#include "stage/pipes.h"
+#include "stage/player.h"
+#include "stage/stage_loader.h"
+#include "stage/stage_table.h"
+#include "stage/switches.h"
+#include "stage/tiles.h"
+
+int paused = 0;
+int stageRunning = 0;
+int clearState = CLEAR_NONE;
+int gameOverState = GAME_OVER_NONE;
+int warpState = WARP_NONE;
+
+void ResetPlayState(bool demo) {
+    cameraFollow = 1;
+    itemCount = 0;
+    flyingStarCount = 0;
+    blueStarCount = 0;
+    stageRunning = demo ? 1 : 0;
+    introPhase = INTRO_SLIDE_IN;
+    introOffsetX = 640;
+    introHoldFrames = 0;
+    pipeContactBits = 0;
+    pipeFrames = 0;
+    airTick = 0;
+    airGauge = 256;
+    playerInWater = 0;
+    clearState = CLEAR_NONE;
+    clearOffset = 0;
+    gameOverState = GAME_OVER_NONE;
+    continueTimer = 0;
+    playerFacing = 0;
+    continueCursor = 0;
+    starSwitchState = 0;
+    playerCaught = 0;
+    escapePressCount = 0;
+    playerInvincible = 0;
+    playerInvincibleTimer = 0;
+    playerSlowed = 0;
+    windSpriteX = 0;
+    windSpriteY = 0;
+    windPassCount = 0;
+    windState = WIND_IDLE;
+    windZone = 0;
+    hasFirePower = 0;
+    toggleSwitch = 0;
+    hasAirItem = 0;
+    fellIntoHazard = 0;
+    // The demo keeps a pipe phase and the jump item left over from play.
+    if (!demo) {
+        warpState = WARP_NONE;
+        hasJumpItem = 0;
+    }
+    playerVelX = 0.0f;
+    playerVelY = 0.0f;
+    walkDistance = 0.0f;
+    playerAnimFrame = 0;
+    pulseDirection = 0;
+    blinkTimer = 0;
+    barrierActive = 0;
+    barrierCooldown = 0;
+    barrierHits = 0;
+    barrierAnimFrame = 0;
+}
+
+void StartStageClear(bool withSound) {
+    clearState = CLEAR_DESCENDING;
+    clearOffset = -480;
+    if (!withSound) return;
+    if (seEnabled == 1) PlaySoundMem(soundHandles[14], DX_PLAYTYPE_BACK, TRUE);
+    if (bgmEnabled == 1) {
+        for (int i = 0; i <= 4; i++) StopSoundMem(bgmHandles[i]);
+    }
+}
+
+static bool QuitRequested() { return CheckHitKey(KEY_INPUT_ESCAPE) == 1 || ProcessMessage() != 0; }
+
+static void DrawGoalFlagAndTestGoal() {
+    if (goalPresent != 1) return;
+    DrawGraph(static_cast<int>(goalX + scrollX), static_cast<int>(goalY + scrollY), textureHandles[8], TRUE);
+    if (clearState == CLEAR_NONE && goalX - 32 < playerX && playerX < goalX + 160 && goalY - 64 < playerY &&
+        playerY < goalY + 320) {
+        StartStageClear(true);
+    }
+}
+
+static void TestBossDefeats() {
+    const int* activeFlags[] = {&boss1Active, &boss2Active, &boss3Active, &boss4Active};
+    for (const int* active : activeFlags) {
+        if (*active == -1 && clearState == CLEAR_NONE) StartStageClear(true);
+    }
+}
+
+PlayFrameResult RunPlayFrame() {
+    if (QuitRequested()) return PLAY_LEAVE;
+
+    ClearDrawScreen();
+    UpdateFpsCounter();
+    DrawBackgroundAndWind();
+    UpdateCamera();
+    DrawGoalFlagAndTestGoal();
+    if (stageHasBoss == 1) UpdateBosses();
+    DrawBackgroundTiles();
+    UpdatePlayer();
+    UpdatePickupsAndFireballs();
+    DrawMapTiles();
+    UpdateSwitchCountdowns();
+    UpdateEnemies();
+    TestBossDefeats();
+    UpdateLifts();
+    if (warpState == WARP_NONE && fellIntoHazard == 0) CollidePlayerWithTiles();
+    UpdateMenusOrHud();
+
+    HandlePauseKey();
+    if (paused == 1 && stageRunning == 1) {
+        if (gameOverState == GAME_OVER_NONE && RunPauseScreen() == PLAY_TO_TITLE) return PLAY_TO_TITLE;
+    } else if (stageRunning == 0) {
+        RunIntroBanner();
+    }
+    if (clearState != CLEAR_NONE && RunClearBanner() == PLAY_LEAVE) return PLAY_LEAVE;
+    if (gameOverState >= 1 && RunGameOverSequence() == PLAY_TO_TITLE) return PLAY_TO_TITLE;
+
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+    StepBlinkTimer();
+    if (fpsShown == 1) DrawFrameRate();
+    ScreenFlip();
+    if (pipeWarpRequest == 1) WarpThroughPipe();
+    WaitForNextFrame();
+    return PLAY_CONTINUE;
+}
+
+StageResult RunStage() {
+    if (CheckHitKey(KEY_INPUT_ESCAPE) == 1) return STAGE_EXIT;
+    if (ProcessMessage() != 0) return STAGE_EXIT;
+
+    paused = 0;
+    boss1Active = boss2Active = boss3Active = boss4Active = 0;
+    stageHasBoss = 0;
+    stageGimmick = GIMMICK_NONE;
+    if (seEnabled == 1) StopSoundMem(soundHandles[9]);
+    LoadStage(static_cast<signed char>(currentStage[difficulty]));
+    ResetPlayState(false);
+    if (bgmEnabled == 1 && stageBgmWorld >= 0 && stageBgmWorld <= 3) {
+        PlaySoundMem(bgmHandles[stageBgmWorld], DX_PLAYTYPE_LOOP, TRUE);
+    }
+    FadeScreen(FADE_IN);
+
+    PlayFrameResult frame;
+    do {
+        frame = RunPlayFrame();
+    } while (frame == PLAY_CONTINUE);
+    // Leaving for the title has already faded out and reloaded the save.
+    if (frame == PLAY_TO_TITLE) return STAGE_TITLE;
+
+    FadeScreen(FADE_OUT);
+    if (clearState == CLEAR_HOLDING) return FinishClearedStage();
+    return STAGE_AGAIN;
+}

@@ -1,0 +1,5 @@
+#include "shell/title.h"
+
+int titleMode = 0;
+
+void RunTitleScreen() {}

@@ -1,0 +1,8 @@
+// The title loop over the self-playing demo stage.
+#pragma once
+
+extern int titleMode;
+
+// The title entry and the title loop; returns when a menu starts play or the
+// window has closed.
+void RunTitleScreen();

@@ -1,0 +1,3 @@
+#include "stage/enemies.h"
+
+void UpdateEnemies() {}

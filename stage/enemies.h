@@ -1,0 +1,4 @@
+// The eight enemy kinds.
+#pragma once
+
+void UpdateEnemies();

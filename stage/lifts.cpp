@@ -1,0 +1,3 @@
+#include "stage/lifts.h"
+
+void UpdateLifts() {}

@@ -1,0 +1,5 @@
+#include "stage/markers.h"
+
+int airTick = 0;
+int airGauge = 256;
+int windZone = 0;

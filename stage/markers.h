@@ -1,0 +1,6 @@
+// The invisible markers around the player and the air gauge.
+#pragma once
+
+extern int airTick;
+extern int airGauge;
+extern int windZone;

@@ -1,0 +1,16 @@
+// The stage loader: applies a stage's row, reads its map and fills the tables.
+#pragma once
+
+// Stage information, set by every load.
+extern const wchar_t* stageCodeText;
+extern const wchar_t* stageTitleText;
+extern int stageGimmick;
+extern int stageBgmWorld;
+extern int stageHasBoss;
+extern int goalPresent;
+extern int goalX;
+extern int goalY;
+
+// n is DEMO_STAGE or 1 to 20; anything else, or a bad map file, ends the
+// program with the stage-load message.
+void LoadStage(int n);

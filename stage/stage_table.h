@@ -1,0 +1,44 @@
+// The stage table, the map-file path rule, the FMF map file and the tile grid.
+#pragma once
+
+#include <cstdint>
+
+constexpr int STAGE_COUNT = 20;
+constexpr int DEMO_STAGE = -1;
+constexpr int TILE_SIZE = 32;
+constexpr int MAP_MAX_COLUMNS = 1024;
+constexpr int MAP_MAX_ROWS = 1024;
+constexpr int FMF_BUFFER_SIZE = 262144;
+
+enum StageGimmick { GIMMICK_NONE = 0, GIMMICK_WIND = 1, GIMMICK_SPACE = 2 };
+
+struct StageDefinition {
+    const wchar_t* codeText;
+    const wchar_t* title;
+    int backgroundIndex;
+    int gimmick;
+    int musicWorld;  // -1: the demo keeps the music world it had
+};
+
+// Rows 1 to 20; row 0 is unused.
+extern const StageDefinition stageDefinitions[STAGE_COUNT + 1];
+extern const StageDefinition demoStageDefinition;
+
+// tileMap[column][row][layer]: layer 0 terrain, layer 2 markers; layer 1 is
+// never kept. Cells outside the current map keep what a larger map left.
+using TileGrid = uint8_t[MAP_MAX_COLUMNS][MAP_MAX_ROWS][3];
+extern TileGrid tileMap;
+
+extern int stageFileHandle;
+extern char fmfSignature[4];
+extern int32_t fmfDataSize;
+extern int32_t mapWidth;
+extern int32_t mapHeight;
+extern int32_t fmfLayerSize;
+extern uint8_t fmfBuffer[FMF_BUFFER_SIZE];
+
+// "data/map/mapDWS.fmf" for stages 1 to 20, "data/map/demomap.fmf" for the
+// demo. Writes at most 32 wide characters; false for any other stage number.
+bool GetStageMapPath(int difficulty, int stage, wchar_t* path, int pathLength);
+// Reads, checks and copies a map into tileMap; a bad file ends the program.
+void ReadStageMap(const wchar_t* path);

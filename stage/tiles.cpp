@@ -1,0 +1,4 @@
+#include "stage/tiles.h"
+
+void DrawBackgroundTiles() {}
+void DrawMapTiles() {}
