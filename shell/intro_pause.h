@@ -3,13 +3,14 @@
 
 #include "shell/stage_loop.h"
 
-enum IntroPhase { INTRO_SLIDE_IN = 0 };
+enum IntroPhase { INTRO_SLIDE_IN = 0, INTRO_HOLD = 1, INTRO_SLIDE_OUT = 2 };
 
+extern int pauseKeyWasDown;
 extern int introPhase;
 extern int introOffsetX;
 extern int introHoldFrames;
 
 void HandlePauseKey();
-// PLAY_TO_TITLE when the title key has left the stage.
+// PLAY_TO_TITLE when the title key has left the stage (faded out, save reloaded).
 PlayFrameResult RunPauseScreen();
 void RunIntroBanner();

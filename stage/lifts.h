@@ -1,4 +1,14 @@
 // Lifts that start when first ridden and carry the player.
 #pragma once
 
+constexpr int MAX_LIFTS = 64;
+
+extern int liftX[MAX_LIFTS], liftY[MAX_LIFTS], liftInitX[MAX_LIFTS], liftInitY[MAX_LIFTS];
+extern int liftKind[MAX_LIFTS];       // 1 short, 2 long
+extern int liftDirection[MAX_LIFTS];  // RouteDirection
+extern int liftVelX[MAX_LIFTS], liftVelY[MAX_LIFTS];
+extern int liftState[MAX_LIFTS];  // 0 waiting, 1 moving, 2 resting
+extern int liftRidden[MAX_LIFTS], liftWaitTimer[MAX_LIFTS], liftActive[MAX_LIFTS];
+extern int liftCount;
+
 void UpdateLifts();

@@ -1,9 +1,39 @@
-// Stars, hearts, items, star blocks and the extra life; the fireballs.
+// Stars, hearts, items, star blocks and the extra life.
 #pragma once
 
-extern int itemCount;
+constexpr int MAX_STAR_BLOCKS = 64;
+constexpr int MAX_FLYING_STARS = 1024;
+constexpr int MAX_PLACED_STARS = 32768;
+constexpr int MAX_BLUE_STARS = 64;
+constexpr int MAX_ITEMS = 64;
+
+enum ItemKind { ITEM_FIRE_POWER = 1, ITEM_JUMP = 2, ITEM_AIR = 3, ITEM_BARRIER = 4 };
+
+extern int starBlockX[MAX_STAR_BLOCKS], starBlockY[MAX_STAR_BLOCKS];
+extern int starBlockState[MAX_STAR_BLOCKS];  // 1 visible, 2 used, 3 hidden
+extern int starBlockBurst[MAX_STAR_BLOCKS];
+extern int starBlockCount;
+
+extern float flyingStarX[MAX_FLYING_STARS], flyingStarY[MAX_FLYING_STARS];
+extern float flyingStarVelX[MAX_FLYING_STARS], flyingStarVelY[MAX_FLYING_STARS];
+extern int flyingStarLife[MAX_FLYING_STARS], flyingStarActive[MAX_FLYING_STARS];
 extern int flyingStarCount;
+
+extern int placedStarX[MAX_PLACED_STARS], placedStarY[MAX_PLACED_STARS], placedStarActive[MAX_PLACED_STARS];
+extern int placedStarCount;
+extern int timedStarX[MAX_PLACED_STARS], timedStarY[MAX_PLACED_STARS], timedStarActive[MAX_PLACED_STARS];
+extern int timedStarCount;
+extern int heartX[MAX_PLACED_STARS], heartY[MAX_PLACED_STARS], heartActive[MAX_PLACED_STARS];
+extern int heartCount;
+
+extern float blueStarX[MAX_BLUE_STARS], blueStarY[MAX_BLUE_STARS], blueStarVelY[MAX_BLUE_STARS];
+extern int blueStarLife[MAX_BLUE_STARS], blueStarActive[MAX_BLUE_STARS];
 extern int blueStarCount;
+
+extern int itemX[MAX_ITEMS], itemY[MAX_ITEMS], itemKind[MAX_ITEMS], itemActive[MAX_ITEMS];
+extern int itemCount;
+
 extern int starSwitchState;  // 0 idle, 1 running, 2 spent
+extern int starSwitchTimer;
 
 void UpdatePickupsAndFireballs();

@@ -8,3 +8,4 @@ int escapePressCount = 0;
 int playerInvincible = 0;
 int playerInvincibleTimer = 0;
 int fellIntoHazard = 0;
+float pipeDestX = 0.0f, pipeDestY = 0.0f;

@@ -9,3 +9,5 @@ extern int escapePressCount;
 extern int playerInvincible;
 extern int playerInvincibleTimer;
 extern int fellIntoHazard;
+// The exit of the pipe entrance last overlapped; never reset between stages.
+extern float pipeDestX, pipeDestY;

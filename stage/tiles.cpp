@@ -1,4 +1,103 @@
 #include "stage/tiles.h"
 
-void DrawBackgroundTiles() {}
-void DrawMapTiles() {}
+#include <cmath>
+
+#include "platform/platform.h"
+#include "shell/frame_timing.h"
+#include "stage/assets.h"
+#include "stage/camera.h"
+#include "stage/collision.h"
+#include "stage/pickups.h"
+#include "stage/stage_table.h"
+#include "stage/switches.h"
+
+int windowFirstColumn = 0;
+int windowFirstRow = 0;
+
+// The 21 x 16 cells that can reach the screen. On a map smaller than the
+// screen the scroll is positive and the window would start at a negative
+// cell, which the grid does not have: it starts at 0 instead.
+static void ComputeTileWindow() {
+    windowFirstColumn = static_cast<int>(scrollX * -0.03125f);
+    windowFirstRow = static_cast<int>(scrollY * -0.03125f);
+    if (windowFirstColumn < 0) windowFirstColumn = 0;
+    if (windowFirstRow < 0) windowFirstRow = 0;
+}
+
+// Calls draw(code, x, y) for every cell of the window that lies on the screen.
+template <typename DrawCell>
+static void ForEachVisibleCell(DrawCell draw) {
+    ComputeTileWindow();
+    for (int row = windowFirstRow; row < windowFirstRow + 16 && row < mapHeight; row++) {
+        float worldY = row * 32.0f + scrollY;
+        if (!(worldY > -32.0f && worldY < 480.0f)) continue;
+        int y = static_cast<int>(lroundf(worldY));
+        for (int column = windowFirstColumn; column < windowFirstColumn + 21 && column < mapWidth; column++) {
+            float worldX = column * 32.0f + scrollX;
+            if (!(worldX > -32.0f && worldX < 640.0f)) continue;
+            draw(tileMap[column][row][0], static_cast<int>(lroundf(worldX)), y);
+        }
+    }
+}
+
+static bool SwitchRunning(int index) {
+    const int active[] = {switchAActive, switchBActive, switchCActive};
+    return active[index] != 0;
+}
+
+static void DrawCountBlockCell(int x, int y, int srcX, int switchIndex) {
+    DrawRectGraph(x, y, srcX, switchIndex * 32, 32, 32, textureHandles[24], TRUE, FALSE);
+}
+
+void DrawBackgroundTiles() {
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+    ForEachVisibleCell([](int code, int x, int y) {
+        bool decoration = (code >= 177 && code <= 204) || (code >= 208 && code <= 213) ||
+                          (code >= 224 && code <= 229);
+        if (code == 105 || decoration) {
+            DrawGraph(x, y, tileGraph[code], TRUE);
+        } else if (code >= 115 && code <= 117 && !SwitchRunning(code - 115)) {
+            DrawCountBlockCell(x, y, 64, code - 115);
+        }
+    });
+}
+
+// The partner picture a conveyor or toggle block shows while the toggle is on.
+static int ToggledPicture(int code) { return (code % 2 == 0) ? code + 1 : code - 1; }
+
+static void DrawOpaqueCell(int code, int x, int y) {
+    if (code == 2) {
+        if (toggleSwitch == 0) DrawGraph(x, y, tileGraph[2], TRUE);
+    } else if (code == 3) {
+        if (toggleSwitch == 1) DrawGraph(x, y, tileGraph[3], TRUE);
+    } else if (code >= 96 && code <= 103) {
+        DrawGraph(x, y, tileGraph[toggleSwitch == 1 ? ToggledPicture(code) : code], TRUE);
+    } else if ((code >= 4 && code <= 7) || (code >= 12 && code <= 95) || code == 104 ||
+               (code >= 119 && code <= 124) || (code >= 132 && code <= 163)) {
+        DrawGraph(x, y, tileGraph[code], TRUE);
+    } else if (code >= 112 && code <= 114) {
+        DrawCountBlockCell(x, y, SwitchRunning(code - 112) ? 32 : 0, code - 112);
+    } else if (code == 118) {
+        if (starSwitchState == 0 || starSwitchState == 1) {
+            DrawRectGraph(x, y, starSwitchState * 32, 0, 32, 32, textureHandles[29], TRUE, FALSE);
+        }
+    }
+}
+
+void DrawMapTiles() {
+    ForEachVisibleCell([](int code, int x, int y) {
+        // Every cell sets the blend mode five times, whatever it shows.
+        SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+        DrawOpaqueCell(code, x, y);
+        SetDrawBlendMode(DX_BLENDMODE_ALPHA, 127);
+        if (code >= 8 && code <= 11) DrawGraph(x, y, tileGraph[code], TRUE);
+        SetDrawBlendMode(DX_BLENDMODE_ALPHA, blinkTimer);
+        if (code >= 125 && code <= 127) DrawGraph(x, y, tileGraph[code], TRUE);
+        // 256 at blinkTimer 0: the platform takes it as fully opaque.
+        SetDrawBlendMode(DX_BLENDMODE_ALPHA, 256 - blinkTimer);
+        if (code >= 128 && code <= 130) DrawGraph(x, y, tileGraph[code], TRUE);
+        SetDrawBlendMode(DX_BLENDMODE_ALPHA, 128);
+        if (code == 131) DrawGraph(x, y, tileGraph[131], TRUE);
+    });
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+}
