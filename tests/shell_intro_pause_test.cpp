@@ -18,7 +18,9 @@ TEST(IntroBanner, SlidesInHoldsAndReleasesPlayAfter259Frames) {
         if (introOffsetX == 0) centred++;
         RunIntroBanner();
         frames++;
-        if (frames == 128) EXPECT_EQ(introOffsetX, 0);
+        if (frames == 128) {
+            EXPECT_EQ(introOffsetX, 0);
+        }
     }
     EXPECT_EQ(frames, 259);
     EXPECT_EQ(centred, 91);

@@ -40,9 +40,10 @@ TEST_F(Camera, SettlesWithThePlayerSlightlyAheadOfCentreAtTopSpeed) {
     scrollX = 304.0f - playerX;
     scrollY = 240.0f - playerY;
     playerVelX = 5.5f;
+    // The frame moves the camera first, then the player.
     for (int i = 0; i < 600; i++) {
-        playerX += playerVelX;
         UpdateCamera();
+        playerX += playerVelX;
     }
     EXPECT_NEAR(playerX + scrollX, 304.0f + 5.5f * (1.0f / 0.095f - 8.0f), 0.5f);
 }

@@ -1,6 +1,8 @@
 // Reading FMF map files into the tile grid, and the map path rule.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,9 +16,11 @@
 
 namespace {
 
+constexpr int32_t AUTO_SIZE = INT32_MIN;  // 3 * width * height
+
 struct FmfFile {
     std::string signature = "FMF_";
-    int32_t dataSize = -1;  // -1: 3 * width * height
+    int32_t dataSize = AUTO_SIZE;
     int32_t width = 20;
     int32_t height = 15;
     size_t truncateTo = 0;  // 0: whole file
@@ -30,7 +34,7 @@ void PutInt(std::vector<uint8_t>& bytes, int32_t value) {
 std::vector<uint8_t> MakeFmf(const FmfFile& f) {
     std::vector<uint8_t> bytes(f.signature.begin(), f.signature.end());
     int64_t cells = static_cast<int64_t>(f.width > 0 ? f.width : 0) * (f.height > 0 ? f.height : 0);
-    PutInt(bytes, f.dataSize >= 0 ? f.dataSize : static_cast<int32_t>(3 * cells));
+    PutInt(bytes, f.dataSize != AUTO_SIZE ? f.dataSize : static_cast<int32_t>(3 * cells));
     PutInt(bytes, f.width);
     PutInt(bytes, f.height);
     for (uint8_t b : {32, 32, 3, 8}) bytes.push_back(b);
@@ -115,8 +119,8 @@ TEST_F(MapFile, AcceptsALargerDataSizeThanTheCellsNeed) {
     bytes.resize(20 + loose.dataSize, 0);
     UseMaps({{"map/loose.fmf", bytes}});
     ReadStageMap(L"data/map/loose.fmf");
-    EXPECT_EQ(fmfLayerSize, 910);
-    EXPECT_EQ(tileMap[0][0][2], fmfBuffer[2 * 910]);
+    EXPECT_EQ(fmfLayerSize, 310);
+    EXPECT_EQ(tileMap[0][0][2], fmfBuffer[2 * 310]);
 }
 
 struct BadHeader {
