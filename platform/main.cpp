@@ -1,4 +1,42 @@
-// The process entry: runs the game's entry and returns its result.
-#include "platform.h"
+// The process entry: refuses a bad script, runs the game's entry and returns
+// its result as the exit code.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
-int main() { return RunGame(nullptr, nullptr, const_cast<char*>(""), SW_SHOWNORMAL); }
+#include "internal.h"
+#include "platform.h"
+#include "runtime.h"
+
+namespace {
+
+// PLATFORM_SCRIPT, when set, turns the run headless. A script that cannot be
+// read or has a bad line stops the program before anything runs.
+bool StartScript() {
+    const char* path = std::getenv("PLATFORM_SCRIPT");
+    if (!path || !*path) return true;
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::error_code notAFile;
+    if (!file || std::filesystem::is_directory(path, notAFile)) {
+        std::fprintf(stderr, "PLATFORM_SCRIPT %s: cannot be read\n", path);
+        return false;
+    }
+    std::string error;
+    if (!platform::test::BeginHeadless(text.str(), &error)) {
+        std::fprintf(stderr, "PLATFORM_SCRIPT %s: %s\n", path, error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    platform::RegisterExitLog();
+    if (!StartScript()) return 2;
+    return RunGame(nullptr, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
+}

@@ -12,7 +12,7 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "stage/stage_table.h"
-#include "support/game_run.h"
+#include "support/map_fixture.h"
 
 namespace {
 
@@ -52,20 +52,7 @@ std::vector<uint8_t> MakeFmf(const FmfFile& f) {
 
 class MapFile : public testing::Test {
 protected:
-    void UseMaps(const std::vector<archive::Entry>& maps) {
-        std::string folder = MakeTestFolder("map-file");
-        std::string path = folder + "/maps.bin";
-        std::string error;
-        ASSERT_TRUE(archive::Write(path, maps, ArchiveKey(), &error)) << error;
-        ASSERT_TRUE(platform::test::BeginHeadless("", &error)) << error;
-        platform::test::SetArchivePath(path);
-        SetDXArchiveExtension(L"bin");
-        std::string key = ArchiveKey();
-        std::wstring wideKey(key.begin(), key.end());
-        SetDXArchiveKeyString(wideKey.c_str());
-        // The fatal message reaches the death test's stderr.
-        platform::test::SetLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
-    }
+    void UseMaps(const std::vector<archive::Entry>& maps) { UseFixtureArchive("map-file", maps); }
 };
 
 TEST(MapPath, FollowsDifficultyWorldAndStage) {

@@ -1,0 +1,31 @@
+// What the window, clock, script, log and dialog files share beyond internal.h.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Window;
+
+namespace platform {
+
+// ---- Window (system.cpp) -----------------------------------------------------
+// The main window while it is shown and not closed, else null: the only window
+// a message box may sit on.
+SDL_Window* VisibleWindow();
+
+// ---- Window icon (icon.cpp) ------------------------------------------------
+constexpr int ICON_SIZE = 32;
+// The icon of resource 101 as 0xAARRGGBB, row after row.
+void WindowIconPixels(uint32_t out[ICON_SIZE * ICON_SIZE]);
+
+// ---- Clock (clock.cpp) -------------------------------------------------------
+// True when the game read the clock or waited since the last call: a frame
+// that paces itself needs no throttling at ScreenFlip.
+bool TakeClockUsedSinceFlip();
+
+// ---- Exit log (log.cpp) ------------------------------------------------------
+// Logs `exit CODE` once per process, CODE as the parent sees it (status & 0xFF).
+void LogExit(int status);
+// Makes every later exit() and the return from main log its code.
+void RegisterExitLog();
+
+}  // namespace platform

@@ -1,0 +1,497 @@
+// Sound handles: decoding from the archive, voices, volume, duplicates, the log.
+// The fixtures are made here: tones written as WAV, and MP3s encoded with lame.
+#include <gtest/gtest.h>
+#include <lame/lame.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/archive_format.h"
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::vector<int16_t> Tone(int rate, int channels, int ms) {
+    size_t frames = static_cast<size_t>(rate) * ms / 1000;
+    std::vector<int16_t> samples(frames * channels);
+    for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            samples[i * channels + c] = static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / rate));
+    return samples;
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+std::vector<uint8_t> Wav(int rate, int channels, int ms) {
+    std::vector<int16_t> pcm = Tone(rate, channels, ms);
+    uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
+    std::vector<uint8_t> out;
+    PutTag(out, "RIFF");
+    Put32(out, 36 + dataBytes);
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
+    Put32(out, 16);
+    Put16(out, 1);
+    Put16(out, static_cast<uint16_t>(channels));
+    Put32(out, rate);
+    Put32(out, rate * channels * 2);
+    Put16(out, static_cast<uint16_t>(channels * 2));
+    Put16(out, 16);
+    PutTag(out, "data");
+    Put32(out, dataBytes);
+    for (int16_t s : pcm) Put16(out, static_cast<uint16_t>(s));
+    return out;
+}
+
+// A mono MP3 with its gapless tag, so the decoder knows the exact length.
+std::vector<uint8_t> Mp3(int rate, int ms) {
+    std::vector<int16_t> pcm = Tone(rate, 1, ms);
+    lame_t lame = lame_init();
+    lame_set_in_samplerate(lame, rate);
+    lame_set_out_samplerate(lame, rate);
+    lame_set_num_channels(lame, 1);
+    lame_set_mode(lame, MONO);
+    lame_set_brate(lame, 64);
+    lame_set_quality(lame, 7);
+    lame_set_bWriteVbrTag(lame, 1);
+    EXPECT_EQ(lame_init_params(lame), 0);
+    std::vector<uint8_t> out(pcm.size() * 5 / 4 + 7200);
+    int written = lame_encode_buffer(lame, pcm.data(), pcm.data(), static_cast<int>(pcm.size()), out.data(),
+                                     static_cast<int>(out.size()));
+    EXPECT_GE(written, 0);
+    written += lame_encode_flush(lame, out.data() + written, static_cast<int>(out.size()) - written);
+    out.resize(written);
+    std::vector<uint8_t> tag(4096);
+    size_t tagBytes = lame_get_lametag_frame(lame, tag.data(), tag.size());
+    EXPECT_LE(tagBytes, out.size());
+    std::copy(tag.begin(), tag.begin() + tagBytes, out.begin());
+    lame_close(lame);
+    return out;
+}
+
+std::vector<uint8_t> Garbage(size_t size, uint32_t seed, std::vector<uint8_t> prefix = {}) {
+    std::vector<uint8_t> out = std::move(prefix);
+    while (out.size() < size) {
+        seed = seed * 1664525u + 1013904223u;
+        out.push_back(static_cast<uint8_t>(seed >> 24));
+    }
+    return out;
+}
+
+std::vector<uint8_t> Truncated(std::vector<uint8_t> data, size_t size) {
+    data.resize(std::min(size, data.size()));
+    return data;
+}
+
+// A WAV header whose data chunk claims far more bytes than follow.
+std::vector<uint8_t> WavClaimingHugeData() {
+    std::vector<uint8_t> out = Truncated(Wav(44100, 2, 10), 40);
+    Put32(out, 0x7FFFFFF0u);
+    out.resize(out.size() + 64, 0);
+    return out;
+}
+
+const std::vector<uint8_t>& TitleMp3() {
+    static const std::vector<uint8_t> mp3 = Mp3(44100, 1000);
+    return mp3;
+}
+
+std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// Writes the fixture archive once and points the platform at it.
+void UseFixtureArchive() {
+    static bool written = false;
+    if (written) return;
+    std::vector<archive::Entry> entries = {
+        {"bgm/title.mp3", TitleMp3()},
+        {"sound/low.mp3", Mp3(22050, 1000)},
+        {"sound/half.mp3", Truncated(TitleMp3(), TitleMp3().size() / 2)},
+        {"sound/long.wav", Wav(44100, 2, 5000)},
+        {"sound/mono22k.wav", Wav(22050, 1, 1500)},
+        {"sound/short.wav", Wav(44100, 2, 80)},
+        {"sound/\xE3\x82\xB8\xE3\x83\xA3\xE3\x83\xB3\xE3\x83\x97.wav", Wav(44100, 2, 5000)},
+        {"bad/empty.mp3", {}},
+        {"bad/noise.mp3", Garbage(4096, 1)},
+        {"bad/syncnoise.mp3", Garbage(4096, 2, {0xFF, 0xFB, 0x90, 0x64})},
+        {"bad/id3only.mp3", Truncated(Garbage(64, 3, {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}), 10)},
+        {"bad/cut4.mp3", Truncated(TitleMp3(), 4)},
+        {"bad/cut100.mp3", Truncated(TitleMp3(), 100)},
+        {"bad/cutheader.wav", Truncated(Wav(44100, 2, 100), 20)},
+        {"bad/hugedata.wav", WavClaimingHugeData()},
+        {"bad/riffnoise.wav", Garbage(512, 4, {'R', 'I', 'F', 'F', 0, 2, 0, 0, 'W', 'A', 'V', 'E'})},
+    };
+    std::string key, error;
+    ASSERT_TRUE(archive::ReadKeyFile(TEST_KEY_FILE, &key, &error)) << error;
+    std::string path = testing::TempDir() + "platform_sound_test.bin";
+    ASSERT_TRUE(archive::Write(path, entries, key, &error)) << error;
+    platform::test::SetArchivePath(path);
+    SetDXArchiveExtension(L"bin");
+    SetDXArchiveKeyString(Widen(key).c_str());
+    written = true;
+}
+
+std::vector<int> SoundingChannels() {
+    std::vector<int> sounding;
+    for (int i = 0; i < Mix_AllocateChannels(-1); ++i)
+        if (Mix_Playing(i)) sounding.push_back(i);
+    return sounding;
+}
+
+// Channels whose chunk ended or was cut off, in order: a restart of a sounding
+// voice ends it first.
+std::mutex finishedMutex;
+std::vector<int> finishedChannels;
+void OnChannelFinished(int channel) {
+    std::lock_guard<std::mutex> lock(finishedMutex);
+    finishedChannels.push_back(channel);
+}
+std::vector<int> Finished() {
+    std::lock_guard<std::mutex> lock(finishedMutex);
+    return finishedChannels;
+}
+
+std::vector<std::string> logLines;
+
+class Sound : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        UseFixtureArchive();
+        ASSERT_TRUE(platform::SoundInit());
+        Mix_ChannelFinished(OnChannelFinished);
+        platform::test::SetLogSink([](const std::string& line) { logLines.push_back(line); });
+    }
+    static void TearDownTestSuite() {
+        platform::test::SetLogSink(nullptr);
+        platform::SoundShutdown();
+    }
+    void SetUp() override {
+        std::lock_guard<std::mutex> lock(finishedMutex);
+        finishedChannels.clear();
+        logLines.clear();
+    }
+    void TearDown() override { InitSoundMem(); }
+
+    // Plays and returns the channel that started sounding for it.
+    static int PlayOnNewChannel(int handle, int type = DX_PLAYTYPE_BACK) {
+        std::vector<int> before = SoundingChannels();
+        EXPECT_EQ(PlaySoundMem(handle, type, TRUE), 0);
+        for (int channel : SoundingChannels())
+            if (std::find(before.begin(), before.end(), channel) == before.end()) return channel;
+        ADD_FAILURE() << "no new channel sounds";
+        return -1;
+    }
+};
+
+TEST_F(Sound, DecodedLengthFollowsTheSource) {
+    struct Case {
+        const wchar_t* path;
+        int ms;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {L"data/bgm/title.mp3", 1000, 30},
+        {L"data/sound/low.mp3", 1000, 30},  // 22050 Hz, resampled on decoding
+        {L"data/sound/mono22k.wav", 1500, 1},
+        {L"data/sound/long.wav", 5000, 1},
+        {L"DATA\\Sound\\Short.WAV", 80, 1},
+    };
+    for (const Case& c : cases) {
+        int handle = LoadSoundMem(c.path, 1);
+        ASSERT_GT(handle, 0) << c.path;
+        EXPECT_EQ(platform::SoundAsyncState(handle), 0) << c.path;
+        EXPECT_NEAR(platform::test::SoundLengthMs(handle), c.ms, c.tolerance) << c.path;
+    }
+}
+
+TEST_F(Sound, BadDataFailsOnlyItsOwnHandle) {
+    const wchar_t* bad[] = {
+        L"data/bad/empty.mp3",  L"data/bad/noise.mp3",     L"data/bad/syncnoise.mp3",
+        L"data/bad/id3only.mp3", L"data/bad/cut4.mp3",     L"data/bad/cut100.mp3",
+        L"data/bad/cutheader.wav", L"data/bad/riffnoise.wav", L"data/bad/missing.mp3",
+        L"data/sound/long.wav/x", L"",
+    };
+    for (const wchar_t* path : bad) EXPECT_EQ(LoadSoundMem(path, 3), -1) << path;
+    EXPECT_EQ(LoadSoundMem(nullptr, 3), -1);
+
+    // A stream cut short keeps what decodes, never more than what is there.
+    struct Cut {
+        const wchar_t* path;
+        int maxMs;
+    };
+    const Cut cuts[] = {{L"data/sound/half.mp3", 600}, {L"data/bad/hugedata.wav", 1}};
+    for (const Cut& cut : cuts) {
+        int handle = LoadSoundMem(cut.path, 1);
+        if (handle != -1) {
+            EXPECT_LE(platform::test::SoundLengthMs(handle), cut.maxMs) << cut.path;
+        }
+    }
+
+    int good = LoadSoundMem(L"data/bgm/title.mp3", 1);
+    ASSERT_GT(good, 0);
+    EXPECT_EQ(PlaySoundMem(good, DX_PLAYTYPE_LOOP, TRUE), 0);
+    EXPECT_EQ(SoundingChannels().size(), 1u);
+}
+
+TEST_F(Sound, InvalidHandlesAreIgnoredEverywhere) {
+    int stale = LoadSoundMem(L"data/sound/long.wav", 1);
+    ASSERT_GT(stale, 0);
+    InitSoundMem();
+    // The slot is taken again; the old handle must not reach the new sound.
+    int fresh = LoadSoundMem(L"data/sound/long.wav", 1);
+    ASSERT_GT(fresh, 0);
+    ASSERT_NE(fresh, stale);
+    logLines.clear();
+
+    const int handles[] = {
+        0, -1, 1, stale,
+        platform::MakeHandle(platform::HANDLE_GRAPH, platform::HandleGeneration(fresh), platform::HandleSlot(fresh)),
+        platform::MakeHandle(platform::HANDLE_SOUND, 7, 999),
+    };
+    for (int handle : handles) {
+        EXPECT_EQ(PlaySoundMem(handle, DX_PLAYTYPE_LOOP, TRUE), -1) << handle;
+        EXPECT_EQ(StopSoundMem(handle), -1) << handle;
+        EXPECT_EQ(ChangeVolumeSoundMem(100, handle), -1) << handle;
+        EXPECT_EQ(DuplicateSoundMem(handle), -1) << handle;
+        EXPECT_EQ(platform::SoundAsyncState(handle), -1) << handle;
+        EXPECT_EQ(platform::test::SoundLengthMs(handle), -1) << handle;
+    }
+    EXPECT_TRUE(SoundingChannels().empty());
+    EXPECT_TRUE(logLines.empty());
+}
+
+TEST_F(Sound, SingleVoiceRestartsWhileSounding) {
+    for (int type : {DX_PLAYTYPE_BACK, DX_PLAYTYPE_LOOP}) {
+        int handle = LoadSoundMem(L"data/sound/long.wav", 1);
+        int channel = PlayOnNewChannel(handle, type);
+        EXPECT_EQ(PlaySoundMem(handle, type, TRUE), 0);
+        // Cut off and started again on its own channel, not doubled.
+        EXPECT_EQ(SoundingChannels(), std::vector<int>{channel});
+        EXPECT_EQ(Finished(), std::vector<int>{channel});
+        InitSoundMem();
+        std::lock_guard<std::mutex> lock(finishedMutex);
+        finishedChannels.clear();
+    }
+}
+
+TEST_F(Sound, VoicesOverlapAndABusyHandleRestartsItsOldest) {
+    int handle = LoadSoundMem(L"data/sound/long.wav", 3);
+    int first = PlayOnNewChannel(handle);
+    int second = PlayOnNewChannel(handle);
+    int third = PlayOnNewChannel(handle);
+    EXPECT_EQ(SoundingChannels().size(), 3u);
+    EXPECT_TRUE(Finished().empty());
+
+    EXPECT_EQ(PlaySoundMem(handle, DX_PLAYTYPE_BACK, TRUE), 0);
+    EXPECT_EQ(PlaySoundMem(handle, DX_PLAYTYPE_BACK, TRUE), 0);
+    EXPECT_EQ(Finished(), (std::vector<int>{first, second}));
+    EXPECT_EQ(SoundingChannels().size(), 3u);
+
+    StopSoundMem(handle);
+    EXPECT_TRUE(SoundingChannels().empty());
+    EXPECT_FALSE(Mix_Playing(third));
+    EXPECT_EQ(Finished().size(), 5u);
+}
+
+TEST_F(Sound, HandlesSoundTogetherLoopsRepeatAndBackEnds) {
+    int titleMusic = LoadSoundMem(L"data/bgm/title.mp3", 1);
+    int bossMusic = LoadSoundMem(L"data/sound/long.wav", 1);
+    int shortLoop = LoadSoundMem(L"data/sound/short.wav", 1);
+    int shortOnce = DuplicateSoundMem(shortLoop);
+    PlayOnNewChannel(titleMusic, DX_PLAYTYPE_LOOP);
+    PlayOnNewChannel(bossMusic, DX_PLAYTYPE_LOOP);
+    int loopChannel = PlayOnNewChannel(shortLoop, DX_PLAYTYPE_LOOP);
+    int onceChannel = PlayOnNewChannel(shortOnce, DX_PLAYTYPE_BACK);
+    EXPECT_EQ(SoundingChannels().size(), 4u);
+
+    // The mixer runs in real time even on the dummy driver; 80 ms ends well
+    // inside the deadline.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (Mix_Playing(onceChannel) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(Mix_Playing(onceChannel));
+    EXPECT_TRUE(Mix_Playing(loopChannel));
+    EXPECT_EQ(SoundingChannels().size(), 3u);
+}
+
+TEST_F(Sound, VolumeReachesSoundingVoicesAndPersists) {
+    struct Case {
+        int volume;
+        int mixerVolume;
+    };
+    const Case cases[] = {{255, 128}, {160, 80}, {1, 1}, {0, 0}, {300, 128}, {-5, 0}};
+    int handle = LoadSoundMem(L"data/sound/long.wav", 3);
+    int untouched = LoadSoundMem(L"data/sound/long.wav", 1);
+    int sounding = PlayOnNewChannel(handle);
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChangeVolumeSoundMem(c.volume, handle), 0);
+        EXPECT_EQ(Mix_Volume(sounding, -1), c.mixerVolume) << c.volume;
+    }
+    ChangeVolumeSoundMem(160, handle);
+    StopSoundMem(handle);
+    EXPECT_EQ(Mix_Volume(PlayOnNewChannel(handle), -1), 80);
+    EXPECT_EQ(Mix_Volume(PlayOnNewChannel(handle), -1), 80);
+    EXPECT_EQ(Mix_Volume(PlayOnNewChannel(untouched), -1), 128);
+}
+
+TEST_F(Sound, DuplicateIsIndependentOfItsSource) {
+    int source = LoadSoundMem(L"data/sound/long.wav", 3);
+    ChangeVolumeSoundMem(160, source);
+    int copy = DuplicateSoundMem(source);
+    ASSERT_GT(copy, 0);
+    EXPECT_NE(copy, source);
+    EXPECT_EQ(platform::test::SoundLengthMs(copy), 5000);
+    ChangeVolumeSoundMem(40, copy);
+
+    int sourceChannel = PlayOnNewChannel(source);
+    int copyChannel = PlayOnNewChannel(copy);
+    EXPECT_EQ(Mix_Volume(sourceChannel, -1), 80);
+    EXPECT_EQ(Mix_Volume(copyChannel, -1), 20);
+
+    // The copy has voices of its own: three plays of it leave the source alone.
+    PlayOnNewChannel(copy);
+    PlayOnNewChannel(copy);
+    EXPECT_EQ(PlaySoundMem(copy, DX_PLAYTYPE_BACK, TRUE), 0);
+    EXPECT_TRUE(Mix_Playing(sourceChannel));
+    EXPECT_EQ(Finished(), std::vector<int>{copyChannel});
+
+    StopSoundMem(source);
+    EXPECT_FALSE(Mix_Playing(sourceChannel));
+    EXPECT_EQ(SoundingChannels().size(), 3u);
+
+    // A copy of a copy shares the same decoded sound; a failed source has nothing to share.
+    int copyOfCopy = DuplicateSoundMem(copy);
+    EXPECT_EQ(platform::test::SoundLengthMs(copyOfCopy), 5000);
+    EXPECT_EQ(DuplicateSoundMem(LoadSoundMem(L"data/bad/noise.mp3", 3)), -1);
+}
+
+TEST_F(Sound, LogsPlayStopAndVolumeWithTheLoadedPath) {
+    int music = LoadSoundMem(L"data/bgm/title.mp3", 1);
+    int jump = LoadSoundMem(L"data/sound/\u30B8\u30E3\u30F3\u30D7.wav", 3);
+    int copy = DuplicateSoundMem(jump);
+    int failed = LoadSoundMem(L"data/bad/noise.mp3", 1);
+    PlaySoundMem(music, DX_PLAYTYPE_LOOP, TRUE);
+    ChangeVolumeSoundMem(160, music);
+    ChangeVolumeSoundMem(300, music);
+    StopSoundMem(music);
+    StopSoundMem(music);  // silent by now: still one line
+    PlaySoundMem(copy, DX_PLAYTYPE_BACK, TRUE);
+    PlaySoundMem(failed, DX_PLAYTYPE_BACK, TRUE);
+    StopSoundMem(failed);
+    StopSoundMem(0);
+    InitSoundMem();
+    PlaySoundMem(music, DX_PLAYTYPE_BACK, TRUE);
+    const std::vector<std::string> expected = {
+        "play data/bgm/title.mp3 loop",
+        "volume data/bgm/title.mp3 160",
+        "volume data/bgm/title.mp3 255",
+        "stop data/bgm/title.mp3",
+        "stop data/bgm/title.mp3",
+        "play data/sound/\xE3\x82\xB8\xE3\x83\xA3\xE3\x83\xB3\xE3\x83\x97.wav back",
+    };
+    EXPECT_EQ(logLines, expected);
+}
+
+TEST_F(Sound, AsyncLoadsReturnAtOnceAndAnyUseWaits) {
+    SetUseASyncLoadFlag(TRUE);
+    int music = LoadSoundMem(L"data/bgm/title.mp3", 1);
+    int effect = LoadSoundMem(L"data/sound/long.wav", 3);
+    int corrupt = LoadSoundMem(L"data/bad/noise.mp3", 3);
+    int missing = LoadSoundMem(L"data/bad/missing.mp3", 3);
+    SetUseASyncLoadFlag(FALSE);
+    for (int handle : {music, effect, corrupt, missing}) EXPECT_GT(handle, 0);
+    for (int handle : {music, effect}) EXPECT_NE(platform::SoundAsyncState(handle), -1);
+    for (int handle : {corrupt, missing}) EXPECT_NE(platform::SoundAsyncState(handle), 0);
+    // Each of these waits for its handle, as start-up does after a close while loading.
+    int copy = DuplicateSoundMem(effect);
+    EXPECT_GT(copy, 0);
+    EXPECT_EQ(ChangeVolumeSoundMem(160, music), 0);
+    EXPECT_EQ(PlaySoundMem(music, DX_PLAYTYPE_LOOP, TRUE), 0);
+    EXPECT_EQ(StopSoundMem(corrupt), -1);
+    EXPECT_EQ(PlaySoundMem(missing, DX_PLAYTYPE_BACK, TRUE), -1);
+    EXPECT_EQ(platform::SoundAsyncState(music), 0);
+    EXPECT_EQ(platform::SoundAsyncState(copy), 0);
+    EXPECT_EQ(platform::SoundAsyncState(corrupt), -1);
+    EXPECT_EQ(platform::SoundAsyncState(missing), -1);
+    EXPECT_NEAR(platform::test::SoundLengthMs(music), 1000, 30);
+
+    // Many MP3s decoding side by side on the workers each come out whole.
+    SetUseASyncLoadFlag(TRUE);
+    std::vector<int> decoded;
+    for (int i = 0; i < 12; ++i)
+        decoded.push_back(LoadSoundMem(i % 2 ? L"data/bgm/title.mp3" : L"data/sound/low.mp3", 1));
+    SetUseASyncLoadFlag(FALSE);
+    for (int handle : decoded) EXPECT_NEAR(platform::test::SoundLengthMs(handle), 1000, 30);
+
+    // Releasing everything while loads are still queued neither crashes nor hangs.
+    SetUseASyncLoadFlag(TRUE);
+    std::vector<int> pending;
+    for (int i = 0; i < 8; ++i) pending.push_back(LoadSoundMem(L"data/sound/long.wav", 3));
+    SetUseASyncLoadFlag(FALSE);
+    InitSoundMem();
+    for (int handle : pending) EXPECT_EQ(PlaySoundMem(handle, DX_PLAYTYPE_BACK, TRUE), -1);
+    EXPECT_TRUE(SoundingChannels().empty());
+}
+
+TEST(SoundDevice, NoDeviceFallsBackToSilentPlayAndShutdownIsSafe) {
+    UseFixtureArchive();
+    platform::SoundShutdown();  // never opened
+    // A driver that cannot start stands for a machine without a sound device.
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    EXPECT_TRUE(platform::SoundInit());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_NE(SDL_GetCurrentAudioDriver(), nullptr);
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+
+    // More voices than the mixer's initial channels, all sounding at once.
+    std::vector<int> handles;
+    for (int i = 0; i < 30; ++i) handles.push_back(LoadSoundMem(L"data/sound/long.wav", 3));
+    for (int handle : handles)
+        for (int voice = 0; voice < 3; ++voice) EXPECT_EQ(PlaySoundMem(handle, DX_PLAYTYPE_LOOP, TRUE), 0);
+    EXPECT_EQ(SoundingChannels().size(), 90u);
+
+    platform::SoundShutdown();
+    platform::SoundShutdown();
+    EXPECT_EQ(PlaySoundMem(handles[0], DX_PLAYTYPE_BACK, TRUE), -1);
+    EXPECT_TRUE(platform::SoundInit());
+    int again = LoadSoundMem(L"data/bgm/title.mp3", 1);
+    EXPECT_EQ(PlaySoundMem(again, DX_PLAYTYPE_BACK, TRUE), 0);
+    platform::SoundShutdown();
+}
+
+// Last in the file: headless mode stays on for the rest of the process.
+TEST(SoundDevice, HeadlessRunsUseTheDummyDriverWhateverTheEnvironmentSays) {
+    UseFixtureArchive();
+    ASSERT_TRUE(platform::test::BeginHeadless(""));
+    // The disk driver always opens, so only headless mode keeps it out.
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    EXPECT_TRUE(platform::SoundInit());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_NE(SDL_GetCurrentAudioDriver(), nullptr);
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    int music = LoadSoundMem(L"data/bgm/title.mp3", 1);
+    EXPECT_EQ(PlaySoundMem(music, DX_PLAYTYPE_LOOP, TRUE), 0);
+    EXPECT_EQ(SoundingChannels().size(), 1u);
+    platform::SoundShutdown();
+}
+
+}  // namespace
