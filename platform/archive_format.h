@@ -2,6 +2,7 @@
 // and the tools (packing, listing, extracting). No SDL, no game code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,31 @@ bool ReadKeyFile(const std::string& path, std::string* key, std::string* error);
 
 // An opened archive: the directory is read and checked once; entries are read
 // on demand. Reading is safe from several threads at once.
+// The byte layout, for tests and tools that inspect or patch an archive byte
+// by byte. All integers are little-endian; archive_format.cpp describes the
+// whole format.
+namespace layout {
+constexpr uint32_t VERSION_1 = 1;
+constexpr size_t HEADER_SIZE = 56;
+// Header fields (byte offsets).
+constexpr size_t MAGIC = 0, VERSION = 8, ENTRY_COUNT = 12, DIRECTORY_OFFSET = 16,
+                 DIRECTORY_SIZE = 24, DIRECTORY_CRC = 32, FLAGS = 36, KEY_CHECK = 40,
+                 RESERVED = 48, HEADER_CRC = 52;
+// Directory record fields (byte offsets within a record); the name follows,
+// then one zero byte.
+constexpr size_t RECORD_DATA_OFFSET = 0, RECORD_DATA_SIZE = 8, RECORD_CRC = 16,
+                 RECORD_NAME_LENGTH = 20, RECORD_NAME = 24;
+constexpr size_t MAX_NAME_LENGTH = 1024;
+// The directory is scrambled under this nonce; entry i under i + 1.
+constexpr uint32_t DIRECTORY_NONCE = 0;
+}  // namespace layout
+
+uint32_t Crc32(const uint8_t* data, size_t size);
+// XORs the keystream of (key, nonce), from byte `position` of the stream on,
+// over data. Applying it twice restores the data.
+void ApplyKeystream(const std::string& key, uint32_t nonce, uint64_t position, uint8_t* data,
+                    size_t size);
+
 class Reader {
 public:
     Reader() = default;

@@ -1,0 +1,79 @@
+// One play frame of the busiest sample stage: every routine of the frame with
+// the software drawing, headless, without pacing.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "archive_key.h"
+#include "platform/internal.h"
+#include "platform/platform.h"
+#include "shell/save_file.h"
+#include "shell/stage_loop.h"
+#include "shell/startup.h"
+#include "stage/assets.h"
+#include "stage/enemies.h"
+#include "stage/pickups.h"
+#include "stage/stage_loader.h"
+
+namespace {
+
+bool StartGameData() {
+    if (chdir(TEST_RUN_DIR) != 0) return false;
+    if (!platform::test::BeginHeadless("")) return false;
+    if (DxLib_Init() == -1) return false;
+    font28 = CreateFontToHandle(L"Meiryo", 28, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
+    font40 = CreateFontToHandle(L"Meiryo", 40, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
+    font24 = CreateFontToHandle(L"Meiryo", 24, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
+    font18 = CreateFontToHandle(L"Meiryo", 18, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
+    SetDXArchiveExtension(L"bin");
+    wchar_t key[16] = ARCHIVE_KEY_SCRAMBLED;
+    for (int i = 0; key[i]; i++) key[i] += i + 1;
+    SetDXArchiveKeyString(key);
+    LoadTextures();
+    LoadSounds();
+    return true;
+}
+
+// The stage of the normal difficulty with the most actors.
+int BusiestStage() {
+    int best = 1, bestCount = -1;
+    difficulty = DIFFICULTY_NORMAL;
+    for (int stage = 1; stage <= 20; stage++) {
+        LoadStage(stage);
+        int count = enemy1Count + enemy2Count + enemy3Count + enemy4Count + enemy5Count + enemy6Count +
+                    enemy7Count + enemy8Count + placedStarCount + heartCount + starBlockCount;
+        if (count > bestCount) {
+            best = stage;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+void PlayFrame(benchmark::State& state) {
+    static bool started = StartGameData();
+    if (!started) {
+        state.SkipWithError("no sample data in the run folder");
+        return;
+    }
+    static int stage = BusiestStage();
+    currentStage[DIFFICULTY_NORMAL] = static_cast<int8_t>(stage);
+    LoadStage(stage);
+    ResetPlayState(false);
+    stageRunning = 1;  // past the intro banner: everything moves
+    for (auto _ : state) {
+        if (RunPlayFrame() != PLAY_CONTINUE) {
+            LoadStage(stage);
+            ResetPlayState(false);
+            stageRunning = 1;
+        }
+    }
+    state.SetLabel("stage " + std::to_string(stage));
+}
+BENCHMARK(PlayFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
