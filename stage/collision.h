@@ -1,7 +1,11 @@
 // Terrain collision and what each tile means to the player.
 #pragma once
 
-extern int toggleSwitch;
+extern int toggleSwitch;  // flips on every head bump of a toggle block
+// Both describe only the latest CollidePlayerWithTiles call.
 extern int playerInWater;
+extern int playerOnGround;  // landed on an ordinary solid tile: a spring throws only from there
 
+// Resolves the player against the tiles around him, then reads the markers
+// there and runs the air gauge. Called after every actor of the frame moved.
 void CollidePlayerWithTiles();
