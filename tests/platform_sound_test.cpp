@@ -1,6 +1,7 @@
 // Sound handles: decoding from the archive, voices, volume, duplicates, the log.
 // The fixtures are made here: tones written as WAV, and MP3s encoded with lame.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <lame/lame.h>
 
 #include <SDL.h>
@@ -140,7 +141,7 @@ void UseFixtureArchive() {
     };
     std::string key, error;
     ASSERT_TRUE(archive::ReadKeyFile(TEST_KEY_FILE, &key, &error)) << error;
-    std::string path = testing::TempDir() + "platform_sound_test.bin";
+    std::string path = testing::TempDir() + "platform_sound_test-" + std::to_string(getpid()) + ".bin";
     ASSERT_TRUE(archive::Write(path, entries, key, &error)) << error;
     platform::test::SetArchivePath(path);
     SetDXArchiveExtension(L"bin");

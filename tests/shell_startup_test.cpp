@@ -87,7 +87,8 @@ TEST(StartUpFailures, MissingLoadingScreenImageIsFatal) {
 TEST(StartUpFailures, MissingSoundIsFatalOnTheLoadingScreen) {
     std::string folder = MakeTestFolder("startup-missing-sound");
     WriteAlteredArchive(folder, "sound/pipe.mp3");
-    GameRun run = RunGameScript(folder, "answer yes\nanswer no\nlimit 500\n");
+    // Loads finish a few per frame, so the failure shows before the last loading frame.
+    GameRun run = RunGameScript(folder, "loads 4\nanswer yes\nanswer no\nlimit 500\n");
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_TRUE(LogHas(run, "msgbox 40010 1 サウンドの読み込みに失敗しました。"));
 }

@@ -1,6 +1,7 @@
 // The terrain collision, the tile meanings, the markers and the air gauge, on
 // small fixture maps.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <limits>
@@ -44,7 +45,7 @@ void LoadFixtureSounds() {
     }
     std::string key, error;
     ASSERT_TRUE(archive::ReadKeyFile(TEST_KEY_FILE, &key, &error)) << error;
-    std::string path = testing::TempDir() + "stage_collision_test.bin";
+    std::string path = testing::TempDir() + "stage_collision_test-" + std::to_string(getpid()) + ".bin";
     ASSERT_TRUE(archive::Write(path, entries, key, &error)) << error;
     platform::test::SetArchivePath(path);
     SetDXArchiveExtension(L"bin");

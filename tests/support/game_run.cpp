@@ -1,6 +1,7 @@
 #include "support/game_run.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +11,8 @@
 namespace fs = std::filesystem;
 
 std::string MakeTestFolder(const std::string& name) {
-    fs::path folder = fs::path(TEST_BINARY_DIR) / "test-runs" / name;
+    // ctest runs every test case as its own process, in parallel: each gets a folder of its own.
+    fs::path folder = fs::path(TEST_BINARY_DIR) / "test-runs" / (name + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder.string();
