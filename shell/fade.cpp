@@ -15,6 +15,7 @@
 #include "stage/lifts.h"
 #include "stage/pickups.h"
 #include "stage/player.h"
+#include "stage/player_draw.h"
 #include "stage/stage_loader.h"
 #include "stage/switches.h"
 #include "stage/tiles.h"
@@ -22,12 +23,7 @@
 // The player stands still during a fade: he is drawn where he is, never in
 // the air-item row.
 static void DrawPlayerInPlace() {
-    if (playerFacing != 0 && playerFacing != 1) return;
-    int x = static_cast<int>(playerX + scrollX);
-    int y = static_cast<int>(playerY + scrollY);
-    int srcY = hasFirePower == 1 ? 64 : 0;
-    DrawRectGraph(x, y, playerAnimFrame * 32, srcY, 32, 64, textureHandles[0], TRUE,
-                  playerFacing == 0 ? TRUE : FALSE);
+    if (playerFacing == 0 || playerFacing == 1) DrawPlayerSprite(false);
 }
 
 static void RunFadeFrame(int direction, int alpha) {

@@ -2,8 +2,19 @@
 #pragma once
 
 enum ClearState { CLEAR_NONE = 0, CLEAR_DESCENDING = 1, CLEAR_HOLDING = 2 };
-enum GameOverState { GAME_OVER_NONE = 0 };
-enum WarpState { WARP_NONE = 0 };
+enum GameOverState { GAME_OVER_NONE = 0, GAME_OVER_FADING = 1, GAME_OVER_WAITING = 2, GAME_OVER_PROMPT = 3 };
+// An entering phase plus 4 is the matching leaving phase.
+enum WarpState {
+    WARP_NONE = 0,
+    WARP_ENTER_DOWN = 1,
+    WARP_ENTER_UP = 2,
+    WARP_ENTER_RIGHT = 3,
+    WARP_ENTER_LEFT = 4,
+    WARP_EXIT_DOWN = 5,
+    WARP_EXIT_UP = 6,
+    WARP_EXIT_RIGHT = 7,
+    WARP_EXIT_LEFT = 8,
+};
 
 extern int paused;
 extern int stageRunning;

@@ -1,11 +1,211 @@
 #include "stage/pipes.h"
 
+#include <cmath>
+
+#include "platform/platform.h"
+#include "shell/fade.h"
+#include "shell/save_file.h"
+#include "shell/stage_loop.h"
+#include "shell/startup.h"
+#include "stage/assets.h"
+#include "stage/background.h"
+#include "stage/camera.h"
+#include "stage/markers.h"
+#include "stage/player.h"
+
 int pipeContactBits = 0;
 int pipeFrames = 0;
 int pipeWarpRequest = 0;
 int playerCaught = 0;
 int escapePressCount = 0;
+int escapeKeyWasDown = 0;
 int playerInvincible = 0;
 int playerInvincibleTimer = 0;
 int fellIntoHazard = 0;
 float pipeDestX = 0.0f, pipeDestY = 0.0f;
+float lastLandX = 0.0f, lastLandY = 0.0f;
+
+constexpr int PIPE_ENTER_FRAMES = 40;
+constexpr int PIPE_EXIT_FRAMES = 32;
+constexpr float PIPE_TRAVEL_STEP = 2.0f;
+constexpr float HAZARD_RETURN_SPEED = 12.5f;
+constexpr float HAZARD_RETURN_REACH = 8.0f;
+constexpr int ESCAPE_PRESSES = 10;
+constexpr int ESCAPE_INVINCIBLE_FRAMES = 180;
+
+static bool Entering() { return warpState >= WARP_ENTER_DOWN && warpState <= WARP_ENTER_LEFT; }
+static bool Leaving() { return warpState >= WARP_EXIT_DOWN && warpState <= WARP_EXIT_LEFT; }
+
+void CountPipeFrame() {
+    if (warpState != WARP_NONE) pipeFrames += 1;
+}
+
+void EnterPipeAtMouth() {
+    // A side mouth takes only a player standing still on the ground, so
+    // walking into one while falling does nothing.
+    bool standing = playerAirborne == 0 && playerVelY == 0.0f;
+    if (PlayerInputHeld(KEY_INPUT_DOWN, PAD_INPUT_DOWN) && pipeContactBits == PIPE_MOUTH_BELOW) {
+        warpState = WARP_ENTER_DOWN;
+    } else if (PlayerInputHeld(KEY_INPUT_UP, PAD_INPUT_UP) && pipeContactBits == PIPE_MOUTH_ABOVE) {
+        warpState = WARP_ENTER_UP;
+    } else if (PlayerInputHeld(KEY_INPUT_RIGHT, PAD_INPUT_RIGHT) && pipeContactBits == PIPE_MOUTH_RIGHT &&
+               standing) {
+        warpState = WARP_ENTER_RIGHT;
+    } else if (PlayerInputHeld(KEY_INPUT_LEFT, PAD_INPUT_LEFT) && pipeContactBits == PIPE_MOUTH_LEFT &&
+               standing) {
+        warpState = WARP_ENTER_LEFT;
+    } else {
+        return;
+    }
+    if (seEnabled == 1) PlaySoundMem(soundHandles[5], DX_PLAYTYPE_BACK, TRUE);
+    // The frame of entry is the first of the 40.
+    pipeFrames += 1;
+}
+
+static void EndLeavingPhase() {
+    pipeContactBits = 0;
+    warpState = WARP_NONE;
+    pipeFrames = 0;
+    playerVelX = 0.0f;
+    playerVelY = 0.0f;
+}
+
+void EndPipePhases() {
+    // The shell warps after this frame's flip; travel goes on until then.
+    if (pipeFrames >= PIPE_ENTER_FRAMES && Entering()) pipeWarpRequest = 1;
+    if (pipeFrames >= PIPE_EXIT_FRAMES && Leaving()) EndLeavingPhase();
+}
+
+void EndPipePhasesOnTitle() {
+    // No shell step warps on the title: the demo does it here, at once, and
+    // the running countdown switches are left alone.
+    if (pipeFrames >= PIPE_ENTER_FRAMES && Entering()) {
+        FadeScreen(FADE_OUT);
+        MovePlayerToExitPipe();
+        FadeScreen(FADE_IN);
+    }
+    if (pipeFrames >= PIPE_EXIT_FRAMES && Leaving()) EndLeavingPhase();
+}
+
+void MovePlayerToExitPipe() {
+    switch (warpState) {
+    case WARP_ENTER_DOWN:
+        playerX = pipeDestX + 16.0f;
+        playerY = pipeDestY - 64.0f;
+        break;
+    case WARP_ENTER_UP:
+        playerX = pipeDestX + 16.0f;
+        playerY = pipeDestY + 32.0f;
+        break;
+    case WARP_ENTER_RIGHT:
+        playerX = pipeDestX - 64.0f;
+        playerY = pipeDestY - 32.0f;
+        break;
+    case WARP_ENTER_LEFT:
+        playerX = pipeDestX + 64.0f;
+        playerY = pipeDestY - 32.0f;
+        break;
+    default:
+        break;
+    }
+    playerVelX = 0.0f;
+    playerVelY = 0.0f;
+    pipeFrames = 0;
+    if (Entering()) warpState += WARP_EXIT_DOWN - WARP_ENTER_DOWN;
+    backgroundIndex = areaBackgroundIndex;
+    pipeContactBits = 0;
+    if (windZone == 0) {
+        windState = WIND_OFF;
+    } else if (windZone == 1 && windState == WIND_OFF) {
+        // The gusts restart from the right edge, without their sound.
+        windSpriteX = 640;
+        windState = WIND_BLOW_LEFT;
+        windPassCount = 0;
+    }
+    // The camera clamps this to the map in its next update.
+    scrollX = 304.0f - playerX;
+    scrollY = 240.0f - playerY;
+}
+
+bool TravelThroughPipe() {
+    switch (warpState) {
+    case WARP_NONE:
+        return false;
+    case WARP_ENTER_DOWN:
+    case WARP_EXIT_DOWN:
+        playerY += PIPE_TRAVEL_STEP;
+        break;
+    case WARP_ENTER_UP:
+    case WARP_EXIT_UP:
+        playerY -= PIPE_TRAVEL_STEP;
+        break;
+    case WARP_ENTER_RIGHT:
+    case WARP_EXIT_RIGHT:
+        playerX += PIPE_TRAVEL_STEP;
+        break;
+    case WARP_ENTER_LEFT:
+    case WARP_EXIT_LEFT:
+        playerX -= PIPE_TRAVEL_STEP;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void StartGameOverWhenLifeIsGone() {
+    if (lifePerDifficulty[difficulty] < 1 && gameOverState == GAME_OVER_NONE) gameOverState = GAME_OVER_FADING;
+}
+
+void UpdateInvincibility() {
+    if (playerInvincible != 1) {
+        // During a pause or a game over the overlays own the blend mode.
+        if (paused == 0 && gameOverState == GAME_OVER_NONE) SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+        return;
+    }
+    if (paused == 0) {
+        playerInvincibleTimer -= 1;
+        if (playerInvincibleTimer <= 0) {
+            playerInvincibleTimer = 0;
+            playerInvincible = 0;
+            if (gameOverState == GAME_OVER_NONE) SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+            return;
+        }
+    }
+    // Two frames inverted, two plain; a pause freezes the blink in its phase.
+    int phase = playerInvincibleTimer % 4;
+    if (phase == 0 || phase == 1) SetDrawBlendMode(DX_BLENDMODE_INVSRC, 127);
+    else if (phase == 2 || phase == 3) SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+}
+
+void CountEscapePresses() {
+    int jump = JumpInputState();
+    if (jump != 0 && paused == 0 && gameOverState == GAME_OVER_NONE && escapeKeyWasDown == 0 &&
+        playerCaught == 1) {
+        // The catch itself counts as the first press.
+        escapePressCount += 1;
+        if (escapePressCount > ESCAPE_PRESSES) {
+            playerCaught = 0;
+            escapePressCount = 0;
+            // Only lengthens the catch's invincibility if that still runs.
+            playerInvincibleTimer = ESCAPE_INVINCIBLE_FRAMES;
+        }
+    }
+    escapeKeyWasDown = jump;
+}
+
+void ReturnAfterHazard() {
+    if (fellIntoHazard != 1) return;
+    // Steered anew every frame, so an overshoot turns back; walls do not
+    // stop the flight because the terrain collision is skipped meanwhile.
+    float angle = atan2f(lastLandY - playerY, lastLandX - playerX);
+    playerVelX = cosf(angle) * HAZARD_RETURN_SPEED;
+    playerVelY = sinf(angle) * HAZARD_RETURN_SPEED;
+    windForce = 0.0f;
+    if (lastLandX - HAZARD_RETURN_REACH < playerX && playerX < lastLandX + HAZARD_RETURN_REACH &&
+        lastLandY - HAZARD_RETURN_REACH < playerY && playerY < lastLandY + HAZARD_RETURN_REACH) {
+        fellIntoHazard = 0;
+        playerVelX = 0.0f;
+        playerVelY = 0.0f;
+    }
+}

@@ -1,13 +1,44 @@
 // Pipe travel, the return after a hazard, capture and invincibility.
 #pragma once
 
+#include "shell/stage_loop.h"
+
+// Pipe-mouth contacts summed by the terrain collision: exactly one of these
+// values means the player touches both halves of one mouth and nothing else.
+constexpr int PIPE_MOUTH_BELOW = 3;
+constexpr int PIPE_MOUTH_ABOVE = 12;
+constexpr int PIPE_MOUTH_RIGHT = 48;
+constexpr int PIPE_MOUTH_LEFT = 192;
+
 extern int pipeContactBits;
 extern int pipeFrames;
 extern int pipeWarpRequest;
 extern int playerCaught;
 extern int escapePressCount;
+extern int escapeKeyWasDown;  // jump key (0/1) or button (0/0x10) of the previous frame
 extern int playerInvincible;
 extern int playerInvincibleTimer;
 extern int fellIntoHazard;
 // The exit of the pipe entrance last overlapped; never reset between stages.
 extern float pipeDestX, pipeDestY;
+// Where the player last landed (set by the terrain collision); the return
+// after a hazard flies him back here. Never reset between stages.
+extern float lastLandX, lastLandY;
+
+// The steps of the player step that run these states, in the order the
+// player step calls them.
+void CountPipeFrame();
+void EnterPipeAtMouth();
+void EndPipePhases();
+void EndPipePhasesOnTitle();
+// True while a pipe phase runs; the player then moved 2 px and nothing else.
+bool TravelThroughPipe();
+void StartGameOverWhenLifeIsGone();
+void UpdateInvincibility();
+void CountEscapePresses();
+void ReturnAfterHazard();
+
+// What the pipe warp does between its two fades: the player at the exit pipe,
+// speeds and the phase switched to leaving, the area's background and wind,
+// the camera centred on him. The countdown switches are not touched.
+void MovePlayerToExitPipe();
