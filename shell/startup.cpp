@@ -65,7 +65,7 @@ static void AskFullScreen() {
     }
 }
 
-static void NormalExit() {
+void NormalExit() {
     InitGraph();
     InitSoundMem();
     DxLib_End();

@@ -12,5 +12,8 @@ extern int padState;
 extern int font28, font40, font24, font18;
 extern int difficulty;
 
+// Releases every graphic and sound handle, then shuts the library down.
+void NormalExit();
+
 // Shows the message, shuts the library down and ends the process with -1.
 [[noreturn]] void ShowFatalError(const wchar_t* text);
