@@ -3,8 +3,8 @@
 // carry the encoder's delay and padding, which the decoder strips), so a
 // loop joins its start without a gap.
 //
-// Decoded with SDL_mixer directly, the same decoder the platform's sound
-// layer opens.
+// The samples are read with SDL_mixer directly, the decoder the platform's
+// sound layer opens; the last test loads them the way the game does.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,12 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
+
+#include "archive_format.h"
+#include "platform/internal.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -158,6 +164,25 @@ TEST_F(DataAudio, SplashSoundsFromItsFirstFrame) {
         loudest = std::max(loudest, frameRms(begin));
     }
     EXPECT_GE(frameRms(0), 0.5 * loudest);
+}
+
+// The game loads them through the archive and the platform's sound layer.
+TEST(DataAudioInTheGame, EveryFileLoadsFromTheArchiveAtItsLength) {
+    ASSERT_EQ(chdir(TEST_RUN_DIR), 0);
+    ASSERT_TRUE(platform::test::BeginHeadless(""));
+    ASSERT_TRUE(platform::SoundInit());
+    std::string key, error;
+    ASSERT_TRUE(archive::ReadKeyFile(TEST_KEY_FILE, &key, &error)) << error;
+    SetDXArchiveExtension(L"bin");
+    SetDXArchiveKeyString(std::wstring(key.begin(), key.end()).c_str());
+    for (const AudioCase& c : kAudioCases) {
+        std::string path = std::string("data/") + c.path;
+        int handle = LoadSoundMem(std::wstring(path.begin(), path.end()).c_str(), 1);
+        ASSERT_GT(handle, 0) << path;
+        EXPECT_NEAR(platform::test::SoundLengthMs(handle), c.seconds * 1000.0, 10.0) << path;
+    }
+    InitSoundMem();
+    platform::SoundShutdown();
 }
 
 }  // namespace
