@@ -17,9 +17,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <mpg123.h>
 
 #include "internal.h"
 #include "platform.h"
@@ -179,6 +182,78 @@ void ReleaseAll() {
     channelsHanded = 0;
 }
 
+bool LooksLikeMp3(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() >= 3 && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3') return true;
+    return bytes.size() >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
+}
+
+// Decodes an MP3 with a handle of its own, so the loading workers decode side
+// by side (the mixer's own loader does one file at a time), then converts it to
+// the opened format. Null when the stream does not decode.
+Mix_Chunk* DecodeMp3(const std::vector<uint8_t>& bytes) {
+    mpg123_handle* decoder = mpg123_new(nullptr, nullptr);
+    if (!decoder) return nullptr;
+    std::vector<int16_t> samples;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    bool ok = mpg123_param(decoder, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0) == MPG123_OK &&
+              mpg123_format_none(decoder) == MPG123_OK &&
+              mpg123_format(decoder, 44100, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK &&
+              mpg123_format(decoder, 22050, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK &&
+              mpg123_format(decoder, 48000, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK &&
+              mpg123_open_feed(decoder) == MPG123_OK &&
+              mpg123_feed(decoder, bytes.data(), bytes.size()) == MPG123_OK;
+    // Five minutes of stereo at most: a file cannot make the loader allocate without bound.
+    constexpr size_t kMaxSamples = 5 * 60 * 48000 * 2;
+    unsigned char buffer[16384];
+    while (ok) {
+        size_t done = 0;
+        int result = mpg123_read(decoder, buffer, sizeof(buffer), &done);
+        const int16_t* decoded = reinterpret_cast<const int16_t*>(buffer);
+        samples.insert(samples.end(), decoded, decoded + done / sizeof(int16_t));
+        if (samples.size() > kMaxSamples) ok = false;
+        if (result == MPG123_NEW_FORMAT) {
+            ok = mpg123_getformat(decoder, &rate, &channels, &encoding) == MPG123_OK && rate > 0 &&
+                 (channels == 1 || channels == 2);
+        } else if (result == MPG123_NEED_MORE || result == MPG123_DONE) {
+            break;
+        } else if (result != MPG123_OK) {
+            ok = false;
+        }
+    }
+    mpg123_delete(decoder);
+    if (!ok || samples.empty() || rate == 0) return nullptr;
+
+    int frequency = kSampleRate, mixChannels = 2;
+    Uint16 format = AUDIO_S16SYS;
+    Mix_QuerySpec(&frequency, &format, &mixChannels);
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate), format,
+                          static_cast<Uint8>(mixChannels), frequency) < 0) {
+        return nullptr;
+    }
+    size_t inBytes = samples.size() * sizeof(int16_t);
+    if (inBytes > static_cast<size_t>(INT32_MAX) / static_cast<size_t>(cvt.len_mult + 1)) return nullptr;
+    cvt.len = static_cast<int>(inBytes);
+    cvt.buf = static_cast<Uint8*>(SDL_malloc(inBytes * static_cast<size_t>(cvt.len_mult)));
+    if (!cvt.buf) return nullptr;
+    std::memcpy(cvt.buf, samples.data(), inBytes);
+    if (SDL_ConvertAudio(&cvt) < 0 || cvt.len_cvt <= 0) {
+        SDL_free(cvt.buf);
+        return nullptr;
+    }
+    Mix_Chunk* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    if (!chunk) {
+        SDL_free(cvt.buf);
+        return nullptr;
+    }
+    chunk->allocated = 1;  // Mix_FreeChunk frees the samples too
+    chunk->abuf = cvt.buf;
+    chunk->alen = static_cast<Uint32>(cvt.len_cvt);
+    chunk->volume = MIX_MAX_VOLUME;
+    return chunk;
+}
+
 // Runs on a worker while async loading is on.
 std::shared_ptr<DecodedSound> ReadAndDecode(const std::wstring& path) {
     std::vector<uint8_t> bytes;
@@ -187,11 +262,16 @@ std::shared_ptr<DecodedSound> ReadAndDecode(const std::wstring& path) {
     // than failing the game.
     if (!audioOpen) return std::make_shared<DecodedSound>(nullptr);
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return nullptr;
-    // Closed here: some of the mixer's failure paths forget to free it.
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
-    SDL_RWclose(rw);
+    Mix_Chunk* chunk = nullptr;
+    if (LooksLikeMp3(bytes)) {
+        chunk = DecodeMp3(bytes);
+    } else {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        if (!rw) return nullptr;
+        // Closed here: some of the mixer's failure paths forget to free it.
+        chunk = Mix_LoadWAV_RW(rw, 0);
+        SDL_RWclose(rw);
+    }
     if (!chunk) return nullptr;
     // A stream that decodes to nothing is as broken as one that does not decode.
     if (chunk->alen == 0) {
@@ -245,9 +325,8 @@ bool SoundInit() {
         openedFrequency = frequency;
         openedBytesPerFrame = SDL_AUDIO_BITSIZE(format) / 8 * channels;
     }
-    // Loads the MP3 decoder here, on the main thread, before any worker decodes.
-    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
-        std::fprintf(stderr, "sound: no MP3 decoder (%s); MP3 sounds will fail to load\n", Mix_GetError());
+    // Sets the decoder up here, on the main thread, before any worker decodes.
+    if (mpg123_init() != MPG123_OK) std::fprintf(stderr, "sound: no MP3 decoder; MP3 sounds will fail to load\n");
     mixerChannels = 0;
     EnsureMixerChannels(std::max(channelsHanded, kInitialChannels));
     return true;
