@@ -1,19 +1,533 @@
 // Graph handles: loading, cutting, deleting and drawing images.
+//
+// A handle names a rectangle of a shared image, so LoadDivGraph cells and
+// DerivationGraph cuts share their parent's pixels and deleting one of them
+// never frees what the others draw. The table is the main thread's; only the
+// decoding of an asynchronous load runs on a worker, into an image that no
+// one reads until the job has been waited for.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "internal.h"
 #include "platform.h"
+#include "png_decode.h"
+#include "raster.h"
 
-int LoadGraph(const wchar_t*, int) { return -1; }
-int LoadDivGraph(const wchar_t*, int, int, int, int, int, int*) { return -1; }
-int DerivationGraph(int, int, int, int, int) { return -1; }
-int DeleteGraph(int) { return 0; }
-int InitGraph() { return 0; }
-int DrawGraph(int, int, int, int) { return 0; }
-int DrawRectGraph(int, int, int, int, int, int, int, int, int) { return 0; }
-int DrawRotaGraph(int, int, double, double, int, int) { return 0; }
 namespace platform {
-int GraphAsyncState(int) { return -1; }
-void GraphShutdown() {}
-namespace test {
-int LoadGraphFromPixels(int, int, const uint32_t*) { return -1; }
+namespace {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // 0xAARRGGBB
+    // Per pixel: the kind of the run of pixels it belongs to (RUN_CLEAR,
+    // RUN_OPAQUE, RUN_MIXED) and how many pixels of the run are left from it
+    // to the right, RUN_KIND | length. Drawing skips clear runs, copies opaque
+    // ones and blends only the mixed ones.
+    std::vector<uint16_t> runs;
+    int job = 0;                      // the load's async job; 0 when loaded in place
+    std::atomic<bool> decoded{false};  // written by the loader
+    bool waited = false;               // main thread only
+    bool ok = false;                   // main thread only, once waited
+};
+
+struct Rect {
+    long long x, y, w, h;
+};
+
+struct Graph {
+    std::shared_ptr<Image> image;
+    int x = 0, y = 0, w = 0, h = 0;  // the handle's part of the image
+    bool whole = false;              // the whole image, its size known once loaded
+    // Per row of the part inside the image: RUN_CLEAR or RUN_OPAQUE when the
+    // whole row is, else RUN_MIXED. Filled at the first draw; a cell whose
+    // rows are uniform is then drawn without reading its runs.
+    std::vector<uint16_t> rowKinds;
+    int generation = 0;
+    bool used = false;
+};
+
+constexpr int MAX_GRAPHS = 0x10000;  // the slot field of a handle
+// A freed slot waits behind this many others before it is handed out again,
+// so a stale handle seldom meets its slot's next owner (the generation tells
+// them apart anyway).
+constexpr size_t SLOT_REUSE_DELAY = 256;
+
+struct GraphTable {
+    std::vector<Graph> slots;
+    std::deque<int> freeSlots;
+};
+
+GraphTable& Table() {
+    static GraphTable* table = new GraphTable;  // outlives every exit path
+    return *table;
 }
+
+constexpr uint16_t RUN_CLEAR = 0 << 14, RUN_OPAQUE = 1 << 14, RUN_MIXED = 2 << 14;
+constexpr uint16_t RUN_KIND = 3 << 14, RUN_LENGTH = (1 << 14) - 1;  // widths stay below 2^14
+// Clear and opaque runs shorter than these next to mixed ones are blended
+// with them: one blend of a few more pixels costs less than a call per run.
+constexpr int SHORT_CLEAR_RUN = 16, SHORT_OPAQUE_RUN = 32;
+// Mixed rows up to this wide are blended whole rather than run by run.
+constexpr int NARROW_SPAN = 64;
+
+uint16_t PixelKind(uint32_t pixel) {
+    const uint32_t a = pixel >> 24;
+    return a == 0 ? RUN_CLEAR : a == 255 ? RUN_OPAQUE : RUN_MIXED;
+}
+
+void MeasureRuns(Image& img) {
+    static_assert(PNG_MAX_SIDE <= RUN_LENGTH);
+    img.runs.resize(img.pixels.size());
+    struct Run {
+        uint16_t kind;
+        int start, length;
+    };
+    std::vector<Run> row;
+    for (int y = 0; y < img.height; ++y) {
+        const uint32_t* px = img.pixels.data() + static_cast<size_t>(y) * img.width;
+        row.clear();
+        for (int x = 0; x < img.width; ++x) {
+            const uint16_t kind = PixelKind(px[x]);
+            if (row.empty() || row.back().kind != kind) row.push_back({kind, x, 0});
+            ++row.back().length;
+        }
+        // A chain of short runs next to a mixed one joins it, whichever side
+        // it lies on: one pass each way finds every such chain.
+        auto absorb = [&](size_t i) {
+            Run& r = row[i];
+            const int shortRun = r.kind == RUN_CLEAR ? SHORT_CLEAR_RUN : SHORT_OPAQUE_RUN;
+            const bool nextToMixed = (i > 0 && row[i - 1].kind == RUN_MIXED) ||
+                                     (i + 1 < row.size() && row[i + 1].kind == RUN_MIXED);
+            if (r.length < shortRun && nextToMixed) r.kind = RUN_MIXED;
+        };
+        for (size_t i = 0; i < row.size(); ++i) absorb(i);
+        for (size_t i = row.size(); i-- > 0;) absorb(i);
+        uint16_t* runs = img.runs.data() + static_cast<size_t>(y) * img.width;
+        for (size_t i = 0; i < row.size();) {
+            size_t j = i + 1;
+            while (j < row.size() && row[j].kind == row[i].kind) ++j;
+            const int end = row[j - 1].start + row[j - 1].length;
+            for (int x = row[i].start; x < end; ++x) runs[x] = static_cast<uint16_t>(row[i].kind | (end - x));
+            i = j;
+        }
+    }
+}
+
+bool LoadInto(Image& img, const std::wstring& path) {
+    std::vector<uint8_t> bytes;
+    if (!ArchiveReadFile(path, bytes)) {
+        std::fprintf(stderr, "platform: cannot read %s\n", WideToUtf8(path).c_str());
+        return false;
+    }
+    DecodedPng png;
+    std::string error;
+    if (!DecodePng(bytes.data(), bytes.size(), png, &error)) {
+        std::fprintf(stderr, "platform: cannot decode %s: %s\n", WideToUtf8(path).c_str(), error.c_str());
+        return false;
+    }
+    img.width = png.width;
+    img.height = png.height;
+    img.pixels = std::move(png.pixels);
+    MeasureRuns(img);
+    return true;
+}
+
+// The image of a path, decoding on a worker while the async flag is on;
+// null when a load in place fails.
+std::shared_ptr<Image> StartLoad(const wchar_t* path) {
+    auto img = std::make_shared<Image>();
+    if (AsyncFlagOn()) {
+        img->job = AsyncSubmit([img, file = std::wstring(path)]() {
+            const bool ok = LoadInto(*img, file);
+            img->decoded = ok;
+            return ok;
+        });
+        return img;
+    }
+    if (!LoadInto(*img, path)) return nullptr;
+    img->waited = img->ok = true;
+    return img;
+}
+
+int NewHandle(std::shared_ptr<Image> image, int x, int y, int w, int h, bool whole) {
+    GraphTable& t = Table();
+    int slot;
+    if (t.freeSlots.size() > SLOT_REUSE_DELAY ||
+        (static_cast<int>(t.slots.size()) >= MAX_GRAPHS && !t.freeSlots.empty())) {
+        slot = t.freeSlots.front();
+        t.freeSlots.pop_front();
+    } else if (static_cast<int>(t.slots.size()) < MAX_GRAPHS) {
+        slot = static_cast<int>(t.slots.size());
+        t.slots.emplace_back();
+    } else {
+        return -1;
+    }
+    Graph& g = t.slots[slot];
+    g.image = std::move(image);
+    g.x = x;
+    g.y = y;
+    g.w = w;
+    g.h = h;
+    g.whole = whole;
+    g.used = true;
+    return MakeHandle(HANDLE_GRAPH, g.generation, slot);
+}
+
+void Release(int slot) {
+    GraphTable& t = Table();
+    Graph& g = t.slots[slot];
+    g.image.reset();
+    g.used = false;
+    g.generation = (g.generation + 1) & 0x3FF;
+    t.freeSlots.push_back(slot);
+}
+
+Graph* Find(int handle) {
+    if (HandleKindOf(handle) != HANDLE_GRAPH) return nullptr;
+    GraphTable& t = Table();
+    const int slot = HandleSlot(handle);
+    if (slot >= static_cast<int>(t.slots.size())) return nullptr;
+    Graph& g = t.slots[slot];
+    if (!g.used || handle != MakeHandle(HANDLE_GRAPH, g.generation, slot)) return nullptr;
+    return &g;
+}
+
+// The image once its load has finished; null when it failed. Waits for a
+// pending load.
+Image* Ready(Graph& g) {
+    Image& img = *g.image;
+    if (!img.waited) {
+        img.ok = AsyncWait(img.job) && img.decoded.load();
+        img.waited = true;
+    }
+    return img.ok ? &img : nullptr;
+}
+
+Rect RectOf(const Graph& g, const Image& img) {
+    if (g.whole) return {0, 0, img.width, img.height};
+    return {g.x, g.y, g.w, g.h};
+}
+
+// The part of a rectangle that lies inside the image.
+Rect InsideImage(Rect r, const Image& img) {
+    const long long x0 = std::max(r.x, 0LL), y0 = std::max(r.y, 0LL);
+    const long long x1 = std::min(r.x + r.w, static_cast<long long>(img.width));
+    const long long y1 = std::min(r.y + r.h, static_cast<long long>(img.height));
+    return {x0, y0, std::max(x1 - x0, 0LL), std::max(y1 - y0, 0LL)};
+}
+
+// Source columns c0..c1-1 of one image row into the back buffer from dst on;
+// mirrored, column c1-1 lands at dst.
+void DrawRow(uint32_t* dst, const Image& img, int row, int c0, int c1, bool mirror,
+             const raster::BlendSetup& b, uint32_t* scratch) {
+    const uint32_t* src = img.pixels.data() + static_cast<size_t>(row) * img.width;
+    const uint16_t* runs = img.runs.data() + static_cast<size_t>(row) * img.width;
+    const raster::Spans& spans = *raster::spans;
+    for (int c = c0; c < c1;) {
+        const int len = std::min<int>(runs[c] & RUN_LENGTH, c1 - c);
+        const uint16_t kind = runs[c] & RUN_KIND;
+        if (kind != RUN_CLEAR) {
+            const uint32_t* from = src + c;
+            uint32_t* out = dst + (mirror ? c1 - c - len : c - c0);
+            if (mirror) {
+                for (int k = 0; k < len; ++k) scratch[k] = from[len - 1 - k];
+                from = scratch;
+            }
+            if (kind == RUN_MIXED) {
+                spans.image(out, 0, from, 0, len, 1, b);
+            } else if (b.plainCopy) {
+                spans.copy(out, 0, from, 0, len, 1);
+            } else {
+                spans.opaque(out, 0, from, 0, len, 1, b);
+            }
+        }
+        c += len;
+    }
+}
+
+const std::vector<uint16_t>& RowKinds(Graph& g, const Image& img, Rect bounds) {
+    if (bounds.w <= 0 || bounds.h <= 0) {
+        g.rowKinds.clear();
+    } else if (g.rowKinds.size() != static_cast<size_t>(bounds.h)) {
+        g.rowKinds.resize(static_cast<size_t>(bounds.h));
+        for (long long j = 0; j < bounds.h; ++j) {
+            const uint16_t run = img.runs[static_cast<size_t>(bounds.y + j) * img.width + bounds.x];
+            g.rowKinds[j] = (run & RUN_LENGTH) >= bounds.w ? run & RUN_KIND : RUN_MIXED;
+        }
+    }
+    return g.rowKinds;
+}
+
+// Draws the w x h source rectangle at (sx, sy) of the image at (destX, destY),
+// mirrored left to right inside its own place when `turn` is set. Only the
+// part inside `bounds` (the handle's part of the image, whose rows are of
+// the kinds `rowKinds`) shows.
+void DrawPart(const Image& img, Rect bounds, const std::vector<uint16_t>& rowKinds, long long sx,
+              long long sy, int w, int h, int destX, int destY, bool turn) {
+    if (w <= 0 || h <= 0) return;
+    const raster::BlendSetup b = raster::CurrentBlend();
+    if (b.nothing) return;
+    // Columns i of the rectangle land at destX + i and show source column
+    // sx + i, or sx + w - 1 - i when mirrored.
+    long long i0 = std::max(0LL, -static_cast<long long>(destX));
+    long long i1 = std::min<long long>(w, static_cast<long long>(SCREEN_WIDTH) - destX);
+    if (turn) {
+        i0 = std::max(i0, sx + w - (bounds.x + bounds.w));
+        i1 = std::min(i1, sx + w - bounds.x);
+    } else {
+        i0 = std::max(i0, bounds.x - sx);
+        i1 = std::min(i1, bounds.x + bounds.w - sx);
+    }
+    const long long j0 = std::max({0LL, -static_cast<long long>(destY), bounds.y - sy});
+    const long long j1 = std::min({static_cast<long long>(h),
+                                   static_cast<long long>(SCREEN_HEIGHT) - destY,
+                                   bounds.y + bounds.h - sy});
+    if (i0 >= i1 || j0 >= j1) return;
+    const int c0 = static_cast<int>(turn ? sx + w - i1 : sx + i0);
+    const int c1 = static_cast<int>(turn ? sx + w - i0 : sx + i1);
+    const int n = c1 - c0;
+    const raster::Spans& spans = *raster::spans;
+    uint32_t scratch[SCREEN_WIDTH];
+    for (long long j = j0; j < j1;) {
+        const long long row = sy + j;
+        const uint16_t kind = rowKinds[static_cast<size_t>(row - bounds.y)];
+        uint32_t* dst = backBuffer + (destY + j) * SCREEN_WIDTH + (destX + i0);
+        const uint32_t* from = img.pixels.data() + static_cast<size_t>(row) * img.width + c0;
+        if (kind == RUN_CLEAR) {
+            ++j;
+        } else if (kind == RUN_MIXED && n > NARROW_SPAN) {
+            DrawRow(dst, img, static_cast<int>(row), c0, c1, turn, b, scratch);
+            ++j;
+        } else if (kind == RUN_MIXED && !turn) {
+            // Narrow rows blend whole, a band of them in one call: cheaper
+            // than walking a few short runs per row.
+            long long end = j + 1;
+            while (end < j1 && rowKinds[static_cast<size_t>(sy + end - bounds.y)] == RUN_MIXED) ++end;
+            spans.image(dst, SCREEN_WIDTH, from, img.width, n, static_cast<int>(end - j), b);
+            j = end;
+        } else if (turn) {
+            for (int k = 0; k < n; ++k) scratch[k] = from[n - 1 - k];
+            if (kind == RUN_MIXED) {
+                spans.image(dst, 0, scratch, 0, n, 1, b);
+            } else if (b.plainCopy) {
+                spans.copy(dst, 0, scratch, 0, n, 1);
+            } else {
+                spans.opaque(dst, 0, scratch, 0, n, 1, b);
+            }
+            ++j;
+        } else {
+            // A band of opaque rows goes in one call.
+            long long end = j + 1;
+            while (end < j1 && rowKinds[static_cast<size_t>(sy + end - bounds.y)] == RUN_OPAQUE) ++end;
+            const int rows = static_cast<int>(end - j);
+            if (b.plainCopy) {
+                spans.copy(dst, SCREEN_WIDTH, from, img.width, n, rows);
+            } else {
+                spans.opaque(dst, SCREEN_WIDTH, from, img.width, n, rows, b);
+            }
+            j = end;
+        }
+    }
+}
+
+// The steps k with 0 <= p0 + k * dp < limit, narrowed into [lo, hi); `inverse`
+// is 1 / dp, or 0 for a step too small to matter within a row.
+void NarrowSteps(double p0, double dp, double inverse, double limit, double& lo, double& hi) {
+    if (inverse == 0) {
+        if (p0 < 0 || p0 >= limit) hi = lo;
+        return;
+    }
+    double a = -p0 * inverse, b = (limit - p0) * inverse;
+    if (dp < 0) std::swap(a, b);
+    lo = std::max(lo, a);
+    hi = std::min(hi, b);
+}
+
+// Scaled by `scale` and turned by `angle` about the rectangle's centre, put on
+// (x, y). Each screen pixel of the turned box takes the nearest source pixel
+// under its centre (inverse mapping), so no gaps open at any angle.
+void DrawTurned(const Image& img, Rect r, int x, int y, double scale, double angle) {
+    if (!(scale >= 1e-6) || !std::isfinite(scale) || !std::isfinite(angle)) return;
+    const raster::BlendSetup b = raster::CurrentBlend();
+    if (b.nothing) return;
+    const Rect bounds = InsideImage(r, img);
+    if (bounds.w <= 0 || bounds.h <= 0) return;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double halfW = r.w * scale * 0.5, halfH = r.h * scale * 0.5;
+    const double extentX = std::fabs(c) * halfW + std::fabs(s) * halfH;
+    const double extentY = std::fabs(s) * halfW + std::fabs(c) * halfH;
+    auto screenClamp = [](double v, int limit) {
+        return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit)));
+    };
+    const int left = screenClamp(std::floor(x - extentX) - 1, SCREEN_WIDTH);
+    const int right = screenClamp(std::ceil(x + extentX) + 1, SCREEN_WIDTH);
+    const int top = screenClamp(std::floor(y - extentY) - 1, SCREEN_HEIGHT);
+    const int bottom = screenClamp(std::ceil(y + extentY) + 1, SCREEN_HEIGHT);
+    if (left >= right || top >= bottom) return;
+
+    // A positive angle turns clockwise on the y-down screen; the source point
+    // under screen offset (dx, dy) is the offset turned back and unscaled.
+    // Along a row the source point moves by (ic, -is) per pixel, stepped in
+    // 32.32 fixed point.
+    const double ic = c / scale, is = s / scale;
+    const double inverseIc = std::fabs(ic) < 1e-12 ? 0 : 1 / ic;
+    const double inverseIs = std::fabs(is) < 1e-12 ? 0 : -1 / is;
+    const int width = right - left;
+    const double rw = static_cast<double>(r.w), rh = static_cast<double>(r.h);
+    // The part of the rectangle inside the picture, in the rectangle's own coordinates.
+    const long long uMin = bounds.x - r.x, uSpan = bounds.w;
+    const long long vMin = bounds.y - r.y, vSpan = bounds.h;
+    constexpr double ONE = 4294967296.0;
+    const int64_t du = std::llround(ic * ONE), dv = std::llround(-is * ONE);
+    const uint64_t uLimit = static_cast<uint64_t>(uSpan) << 32, vLimit = static_cast<uint64_t>(vSpan) << 32;
+    const uint32_t* pixels = img.pixels.data() + static_cast<size_t>(bounds.y) * img.width + bounds.x;
+    uint32_t line[SCREEN_WIDTH];
+    for (int row = top; row < bottom; ++row) {
+        const double dy = row + 0.5 - y;
+        const double dx = left + 0.5 - x;
+        const double u0 = dx * ic + dy * is + rw * 0.5 - static_cast<double>(uMin);
+        const double v0 = -dx * is + dy * ic + rh * 0.5 - static_cast<double>(vMin);
+        double lo = 0, hi = width;
+        NarrowSteps(u0, ic, inverseIc, static_cast<double>(uSpan), lo, hi);
+        NarrowSteps(v0, -is, inverseIs, static_cast<double>(vSpan), lo, hi);
+        if (lo >= hi) continue;
+        // A pixel of slack each side; the test below decides exactly.
+        const int k0 = static_cast<int>(std::max(0.0, std::floor(lo) - 1));
+        const int k1 = static_cast<int>(std::min<double>(width, std::ceil(hi) + 1));
+        if (k0 >= k1) continue;
+        int64_t u = static_cast<int64_t>(std::floor((u0 + k0 * ic) * ONE));
+        int64_t v = static_cast<int64_t>(std::floor((v0 - k0 * is) * ONE));
+        for (int k = k0; k < k1; ++k, u += du, v += dv) {
+            const bool inside = static_cast<uint64_t>(u) < uLimit && static_cast<uint64_t>(v) < vLimit;
+            line[k] = inside ? pixels[static_cast<size_t>(v >> 32) * img.width + static_cast<size_t>(u >> 32)] : 0;
+        }
+        raster::spans->image(backBuffer + row * SCREEN_WIDTH + left + k0, 0, line + k0, 0, k1 - k0, 1, b);
+    }
+}
+
+}  // namespace
+
+int GraphAsyncState(int handle) {
+    Graph* g = Find(handle);
+    if (!g) return -1;
+    const Image& img = *g->image;
+    if (img.job != 0) return AsyncState(img.job);
+    return img.ok || img.decoded ? 0 : -1;
+}
+
+void GraphShutdown() { InitGraph(); }
+
+namespace test {
+int LoadGraphFromPixels(int width, int height, const uint32_t* argb) {
+    if (!argb || width <= 0 || height <= 0 || width > PNG_MAX_SIDE || height > PNG_MAX_SIDE ||
+        static_cast<long long>(width) * height > PNG_MAX_PIXELS)
+        return -1;
+    auto img = std::make_shared<Image>();
+    img->width = width;
+    img->height = height;
+    img->pixels.assign(argb, argb + static_cast<size_t>(width) * height);
+    MeasureRuns(*img);
+    img->waited = img->ok = true;
+    return NewHandle(std::move(img), 0, 0, 0, 0, true);
+}
+}  // namespace test
+
+}  // namespace platform
+
+using namespace platform;
+
+int LoadGraph(const wchar_t* path, int) {
+    if (!path) return -1;
+    std::shared_ptr<Image> img = StartLoad(path);
+    if (!img) return -1;
+    return NewHandle(std::move(img), 0, 0, 0, 0, true);
+}
+
+int LoadDivGraph(const wchar_t* path, int allNum, int xNum, int yNum, int xSize, int ySize,
+                 int* handleArray) {
+    if (!handleArray || allNum <= 0 || allNum > MAX_GRAPHS) return -1;
+    std::fill(handleArray, handleArray + allNum, -1);
+    if (!path || xNum <= 0 || yNum <= 0 || xSize <= 0 || ySize <= 0 || xSize > PNG_MAX_SIDE ||
+        ySize > PNG_MAX_SIDE)
+        return -1;
+    std::shared_ptr<Image> img = StartLoad(path);
+    if (!img) return -1;
+    // Cell k is column k % xNum, row k / xNum of the sheet; cells reaching
+    // past the picture show only what lies inside it.
+    for (int k = 0; k < allNum; ++k) {
+        handleArray[k] = NewHandle(img, (k % xNum) * xSize, (k / xNum) * ySize, xSize, ySize, false);
+        if (handleArray[k] == -1) {
+            for (int i = 0; i < k; ++i) DeleteGraph(handleArray[i]);
+            std::fill(handleArray, handleArray + allNum, -1);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int DerivationGraph(int srcX, int srcY, int width, int height, int srcGraphHandle) {
+    Graph* parent = Find(srcGraphHandle);
+    if (!parent || width <= 0 || height <= 0) return -1;
+    const Image* img = Ready(*parent);
+    if (!img) return -1;
+    const Rect p = InsideImage(RectOf(*parent, *img), *img);
+    // Clipped to the parent's part of the picture; nothing of it inside: -1.
+    const long long x0 = std::max(p.x + srcX, p.x), y0 = std::max(p.y + srcY, p.y);
+    const long long x1 = std::min(p.x + srcX + width, p.x + p.w);
+    const long long y1 = std::min(p.y + srcY + height, p.y + p.h);
+    if (x0 >= x1 || y0 >= y1) return -1;
+    return NewHandle(parent->image, static_cast<int>(x0), static_cast<int>(y0),
+                     static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), false);
+}
+
+int DeleteGraph(int graphHandle) {
+    if (!Find(graphHandle)) return -1;
+    Release(HandleSlot(graphHandle));
+    return 0;
+}
+
+int InitGraph() {
+    GraphTable& t = Table();
+    for (int slot = 0; slot < static_cast<int>(t.slots.size()); ++slot)
+        if (t.slots[slot].used) Release(slot);
+    return 0;
+}
+
+// The game always asks for transparency; the image's alpha applies either way.
+int DrawGraph(int x, int y, int graphHandle, int) {
+    Graph* g = Find(graphHandle);
+    const Image* img = g ? Ready(*g) : nullptr;
+    if (!img) return -1;
+    const Rect r = RectOf(*g, *img);
+    const Rect bounds = InsideImage(r, *img);
+    DrawPart(*img, bounds, RowKinds(*g, *img, bounds), r.x, r.y, static_cast<int>(r.w),
+             static_cast<int>(r.h), x, y, false);
+    return 0;
+}
+
+int DrawRectGraph(int destX, int destY, int srcX, int srcY, int width, int height, int graphHandle,
+                  int, int turnFlag) {
+    Graph* g = Find(graphHandle);
+    const Image* img = g ? Ready(*g) : nullptr;
+    if (!img) return -1;
+    const Rect r = RectOf(*g, *img);
+    const Rect bounds = InsideImage(r, *img);
+    DrawPart(*img, bounds, RowKinds(*g, *img, bounds), r.x + srcX, r.y + srcY, width, height,
+             destX, destY, turnFlag != 0);
+    return 0;
+}
+
+int DrawRotaGraph(int x, int y, double extRate, double angle, int graphHandle, int) {
+    Graph* g = Find(graphHandle);
+    const Image* img = g ? Ready(*g) : nullptr;
+    if (!img) return -1;
+    DrawTurned(*img, RectOf(*g, *img), x, y, extRate, angle);
+    return 0;
 }

@@ -1,0 +1,130 @@
+// PNG decoding with libpng, from bytes in memory. libpng reports errors by
+// longjmp, so the two functions that call into it hold no C++ objects.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "png_decode.h"
+
+namespace platform {
+namespace {
+
+struct Source {
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+    char error[160];
+};
+
+void ReadBytes(png_structp png, png_bytep out, png_size_t length) {
+    Source* src = static_cast<Source*>(png_get_io_ptr(png));
+    if (length > src->size - src->position) png_error(png, "file is truncated");
+    std::memcpy(out, src->data + src->position, length);
+    src->position += length;
+}
+
+void OnError(png_structp png, png_const_charp message) {
+    Source* src = static_cast<Source*>(png_get_error_ptr(png));
+    std::snprintf(src->error, sizeof src->error, "%s", message ? message : "corrupt");
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+// Reads the header and sets up the conversion to 8-bit RGBA.
+bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_user_limits(png, PNG_MAX_SIDE, PNG_MAX_SIDE);
+    png_set_chunk_malloc_max(png, 8 * 1024 * 1024);
+    png_read_info(png, info);
+    const int colorType = png_get_color_type(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+    const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (hasTrns) png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16) png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !hasTrns) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(*width) * 4)
+        png_error(png, "unexpected pixel layout");
+    return true;
+}
+
+bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+bool Fail(std::string* error, const char* reason) {
+    if (error) *error = reason;
+    return false;
+}
+
+}  // namespace
+
+bool DecodePng(const uint8_t* data, size_t size, DecodedPng& out, std::string* error) {
+    out = DecodedPng();
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return Fail(error, "not a PNG file");
+    Source src = {data, size, 0, "corrupt"};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, OnError, OnWarning);
+    if (!png) return Fail(error, "out of memory");
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return Fail(error, "out of memory");
+    }
+    png_set_read_fn(png, &src, ReadBytes);
+
+    png_uint_32 width = 0, height = 0;
+    bool ok = ReadHeader(png, info, &width, &height);
+    if (ok && (width == 0 || height == 0 || width > PNG_MAX_SIDE || height > PNG_MAX_SIDE ||
+               static_cast<long long>(width) * height > PNG_MAX_PIXELS)) {
+        std::snprintf(src.error, sizeof src.error, "picture too large");
+        ok = false;
+    }
+    std::vector<uint32_t> pixels;
+    std::vector<png_bytep> rows;
+    if (ok) {
+        try {
+            pixels.resize(static_cast<size_t>(width) * height);
+            rows.resize(height);
+        } catch (const std::bad_alloc&) {
+            std::snprintf(src.error, sizeof src.error, "out of memory");
+            ok = false;
+        }
+    }
+    if (ok) {
+        for (png_uint_32 y = 0; y < height; ++y)
+            rows[y] = reinterpret_cast<png_bytep>(pixels.data() + static_cast<size_t>(y) * width);
+        ok = ReadRows(png, info, rows.data());
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok) return Fail(error, src.error);
+
+    // libpng wrote R, G, B, A bytes; the platform keeps 0xAARRGGBB words.
+    for (uint32_t& p : pixels) {
+        uint8_t b[4];
+        std::memcpy(b, &p, 4);
+        p = static_cast<uint32_t>(b[3]) << 24 | static_cast<uint32_t>(b[0]) << 16 |
+            static_cast<uint32_t>(b[1]) << 8 | b[2];
+    }
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.pixels = std::move(pixels);
+    if (error) error->clear();
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// PNG decoding into 0xAARRGGBB pixels (png.cpp). Every colour type and bit
+// depth becomes 8-bit RGBA, a tRNS chunk included. Named apart from libpng's
+// own <png.h>.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Larger pictures are refused before anything is allocated for them.
+constexpr int PNG_MAX_SIDE = 8192;
+constexpr long long PNG_MAX_PIXELS = 16LL * 1024 * 1024;
+
+struct DecodedPng {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // row after row, 0xAARRGGBB
+};
+
+// False, with a reason in `error`, for anything that is not a whole, sound PNG
+// within the limits above.
+bool DecodePng(const uint8_t* data, size_t size, DecodedPng& out, std::string* error = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+// The span routines with AVX2: eight pixels at a time. Built for AVX2 alone
+// and chosen at run time, so the program still runs where AVX2 is missing;
+// nothing else may live in this file, lest AVX2 code leak into shared inline
+// functions.
+#include "raster.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace platform::raster {
+namespace {
+
+struct V {
+    using R = __m256i;
+    static constexpr int N = 8;
+    static R load(const uint32_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static void store(uint32_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    // Lanes 0..n-1 of all ones.
+    static R firstLanes(int n) {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    // The first n (1..7) pixels; the rest of the vector is zero.
+    static R loadPartial(const uint32_t* p, int n) {
+        return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), firstLanes(n));
+    }
+    static void storePartial(uint32_t* p, R v, int n) {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), firstLanes(n), v);
+    }
+    // Eight coverage bytes, each spread over the four bytes of its pixel.
+    static R spreadCoverage(uint64_t bytes) {
+        __m128i x = _mm_cvtsi64_si128(static_cast<long long>(bytes));
+        x = _mm_unpacklo_epi8(x, x);
+        return _mm256_set_m128i(_mm_unpackhi_epi16(x, x), _mm_unpacklo_epi16(x, x));
+    }
+    static R loadCoverage(const uint8_t* p) {
+        uint64_t c;
+        __builtin_memcpy(&c, p, sizeof c);
+        return spreadCoverage(c);
+    }
+    static R set16(uint16_t v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+    static R set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    static R mullo16(R a, R b) { return _mm256_mullo_epi16(a, b); }
+    static R add16(R a, R b) { return _mm256_add_epi16(a, b); }
+    static R sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
+    static R srli16(R a, int n) { return _mm256_srli_epi16(a, n); }
+    static R slli16(R a, int n) { return _mm256_slli_epi16(a, n); }
+    static R srli32(R a, int n) { return _mm256_srli_epi32(a, n); }
+    static R slli32(R a, int n) { return _mm256_slli_epi32(a, n); }
+    static R or_(R a, R b) { return _mm256_or_si256(a, b); }
+    static R xor_(R a, R b) { return _mm256_xor_si256(a, b); }
+    static R and_(R a, R b) { return _mm256_and_si256(a, b); }
+    static R adds8(R a, R b) { return _mm256_adds_epu8(a, b); }
+};
+
+#define RASTER_VECTOR 1
+#include "raster_spans.inc"
+
+}  // namespace
+
+const Spans avx2Spans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan};
+
+}  // namespace platform::raster
+
+#pragma GCC pop_options
+
+#else
+
+namespace platform::raster {
+const Spans avx2Spans = {nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+
+#endif
