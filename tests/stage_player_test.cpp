@@ -718,13 +718,15 @@ int MakeBarrierSheet() {
 
 uint32_t Screen(int x, int y) { return platform::backBuffer[y * platform::SCREEN_WIDTH + x]; }
 uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFF; }
-int Div255(int x) { return (x + 127) / 255; }
+// The platform's blend of an opaque pixel over black at a blend parameter.
+int Div255(int x) { return (x + 255) >> 8; }
 uint32_t Scaled(uint32_t rgb, int alpha, bool invert) {
     uint32_t out = 0;
+    int coverage = Div255(255 * alpha);
     for (int shift : {16, 8, 0}) {
         int s = static_cast<int>(rgb >> shift & 0xFF);
         if (invert) s = 255 - s;
-        out |= static_cast<uint32_t>(Div255(s * alpha)) << shift;
+        out |= static_cast<uint32_t>(Div255(s * coverage)) << shift;
     }
     return out;
 }
