@@ -6,7 +6,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "archive_key.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/save_file.h"
@@ -23,14 +22,8 @@ bool StartGameData() {
     if (chdir(TEST_RUN_DIR) != 0) return false;
     if (!platform::test::BeginHeadless("")) return false;
     if (DxLib_Init() == -1) return false;
-    font28 = CreateFontToHandle(L"Meiryo", 28, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
-    font40 = CreateFontToHandle(L"Meiryo", 40, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
-    font24 = CreateFontToHandle(L"Meiryo", 24, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
-    font18 = CreateFontToHandle(L"Meiryo", 18, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
-    SetDXArchiveExtension(L"bin");
-    wchar_t key[16] = ARCHIVE_KEY_SCRAMBLED;
-    for (int i = 0; key[i]; i++) key[i] += i + 1;
-    SetDXArchiveKeyString(key);
+    CreateFonts();
+    OpenDataArchive();
     LoadTextures();
     LoadSounds();
     return true;

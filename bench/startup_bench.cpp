@@ -9,7 +9,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "archive_key.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/fade.h"
@@ -43,14 +42,8 @@ int main(int argc, char** argv) {
     SetWindowVisibleFlag(TRUE);
     SetDrawScreen(DX_SCREEN_BACK);
     double initMs = Ms(start);
-    font28 = CreateFontToHandle(L"Meiryo", 28, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
-    font40 = CreateFontToHandle(L"Meiryo", 40, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
-    font24 = CreateFontToHandle(L"Meiryo", 24, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
-    font18 = CreateFontToHandle(L"Meiryo", 18, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
-    SetDXArchiveExtension(L"bin");
-    wchar_t key[16] = ARCHIVE_KEY_SCRAMBLED;
-    for (int i = 0; key[i]; i++) key[i] += i + 1;
-    SetDXArchiveKeyString(key);
+    CreateFonts();
+    OpenDataArchive();
     int splash = LoadGraph(L"data/texture/nurupeko.png", TRUE);
     int wait = LoadGraph(L"data/texture/wait.png", TRUE);
     double fontsMs = Ms(start);

@@ -29,8 +29,21 @@ void ShowFatalError(const wchar_t* text) {
     std::exit(-1);
 }
 
-static void RestoreArchiveKey() {
-    for (int i = 0; archiveKeyText[i] != 0; i++) archiveKeyText[i] += i + 1;
+void CreateFonts() {
+    font28 = CreateFontToHandle(L"Meiryo", 28, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
+    font40 = CreateFontToHandle(L"Meiryo", 40, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
+    font24 = CreateFontToHandle(L"Meiryo", 24, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
+    font18 = CreateFontToHandle(L"Meiryo", 18, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
+}
+
+void OpenDataArchive() {
+    SetDXArchiveExtension(L"bin");
+    static bool restored = false;
+    if (!restored) {
+        for (int i = 0; archiveKeyText[i] != 0; i++) archiveKeyText[i] += i + 1;
+        restored = true;
+    }
+    SetDXArchiveKeyString(archiveKeyText);
 }
 
 static void AskInputDevice() {
@@ -98,15 +111,9 @@ int RunGame(HINSTANCE, HINSTANCE, LPSTR, int) {
     SetWindowVisibleFlag(TRUE);
     SetDrawScreen(DX_SCREEN_BACK);
 
-    font28 = CreateFontToHandle(L"Meiryo", 28, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
-    font40 = CreateFontToHandle(L"Meiryo", 40, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
-    font24 = CreateFontToHandle(L"Meiryo", 24, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
-    font18 = CreateFontToHandle(L"Meiryo", 18, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
+    CreateFonts();
     difficulty = DIFFICULTY_EASY;
-
-    SetDXArchiveExtension(L"bin");
-    RestoreArchiveKey();
-    SetDXArchiveKeyString(archiveKeyText);
+    OpenDataArchive();
 
     int splashGraph = LoadGraph(L"data/texture/nurupeko.png", TRUE);
     int waitGraph = LoadGraph(L"data/texture/wait.png", TRUE);

@@ -12,6 +12,11 @@ extern int padState;
 extern int font28, font40, font24, font18;
 extern int difficulty;
 
+// The four fonts of the game.
+void CreateFonts();
+// Points every path below "data/" into data.bin, with the key restored.
+void OpenDataArchive();
+
 // Releases every graphic and sound handle, then shuts the library down.
 void NormalExit();
 

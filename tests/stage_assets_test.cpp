@@ -5,7 +5,6 @@
 #include <set>
 #include <unistd.h>
 
-#include "archive_key.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/startup.h"
@@ -19,10 +18,7 @@ protected:
         ASSERT_EQ(chdir(TEST_RUN_DIR), 0);
         ASSERT_TRUE(platform::test::BeginHeadless(""));
         ASSERT_EQ(DxLib_Init(), 0);
-        SetDXArchiveExtension(L"bin");
-        wchar_t key[16] = ARCHIVE_KEY_SCRAMBLED;
-        for (int i = 0; key[i]; i++) key[i] += i + 1;
-        SetDXArchiveKeyString(key);
+        OpenDataArchive();
     }
 };
 
