@@ -1,0 +1,782 @@
+// The map checker. Every rule here stands for something the game does with
+// the map: a table it fills without testing its size, an object it places
+// relative to the cell below, a pipe it enters through a marker, a route it
+// follows blindly, or a stage the player must be able to finish.
+#include "maps/check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "maps/codes.h"
+#include "maps/physics.h"
+#include "maps/reach.h"
+#include "maps/routes.h"
+
+namespace {
+
+struct Cell {
+    int c, r;
+};
+
+std::string CellText(int c, int r) { return "(" + std::to_string(c) + ", " + std::to_string(r) + ")"; }
+
+class Checker {
+public:
+    Checker(const FmfMap& map, const MapIdentity& id) : map_(map), id_(id) {}
+
+    std::vector<MapFault> Run() {
+        Collect();
+        CheckCapacities();
+        CheckStart();
+        CheckGoal();
+        CheckBosses();
+        CheckPipes();
+        CheckSwitches();
+        CheckRoutes();
+        CheckBigFlyers();
+        CheckSprings();
+        CheckItemBlocks();
+        CheckGimmicks();
+        if (id_.stage == MAP_STAGE_DEMO) CheckDemoWalk();
+        else CheckReachability();
+        return faults_;
+    }
+
+private:
+    const FmfMap& map_;
+    MapIdentity id_;
+    std::vector<MapFault> faults_;
+    std::vector<Cell> starts_, goals_, bosses_[4];
+    std::vector<Cell> objects_[256];
+    std::vector<Cell> terrain_[256];
+    std::vector<Cell> markers_[256];
+    bool startValid_ = false;
+    // Filled by the reachability search.
+    std::vector<bool> visited_;
+
+    int T(int c, int r) const { return map_.At(LAYER_TERRAIN, c, r); }
+    int O(int c, int r) const { return map_.At(LAYER_OBJECTS, c, r); }
+    int M(int c, int r) const { return map_.At(LAYER_MARKERS, c, r); }
+
+    void Fault(const std::string& text) { faults_.push_back({-1, -1, text}); }
+    void Fault(int c, int r, const std::string& text) { faults_.push_back({c, r, text}); }
+
+    bool IsBoss() const { return IsBossStage(id_.stage); }
+    int BossCode() const { return 8 + id_.stage / 5; }
+    bool NeedsGoal() const {
+        if (id_.stage == MAP_STAGE_UNKNOWN) {
+            for (auto& b : bosses_)
+                if (!b.empty()) return false;
+            return true;
+        }
+        return !IsBoss();
+    }
+
+    // Free for the player's body in the stage's starting state.
+    bool Free(int c, int r) const {
+        if (!map_.Inside(c, r)) return false;
+        SimWorld start;
+        return PlayerPassable(map_, start, c, r) && !IsWater(T(c, r));
+    }
+    bool Solid(int c, int r) const {
+        if (r >= map_.height) return true;
+        SimWorld start;
+        return map_.Inside(c, r) && PlayerLandable(map_, start, c, r);
+    }
+    bool ReturnPointGround(int c, int r) const {
+        if (r >= map_.height) return true;  // the bottom edge carries the player
+        int t = T(c, r);
+        if (IsOrdinarySolid(t)) return M(c, r) != MARK_PASSABLE;
+        return IsPipe(t) || t == 2 || t == 105;
+    }
+
+    void Collect() {
+        for (int r = 0; r < map_.height; r++)
+            for (int c = 0; c < map_.width; c++) {
+                objects_[O(c, r)].push_back({c, r});
+                terrain_[T(c, r)].push_back({c, r});
+                markers_[M(c, r)].push_back({c, r});
+            }
+        starts_ = objects_[OBJ_START];
+        goals_ = objects_[OBJ_GOAL];
+        for (int k = 0; k < 4; k++) bosses_[k] = objects_[OBJ_MOLE + k];
+    }
+
+    size_t CountTerrain(int from, int to) const {
+        size_t n = 0;
+        for (int t = from; t <= to; t++) n += terrain_[t].size();
+        return n;
+    }
+
+    // The cell where a table overflows: the first one past the limit in
+    // reading order.
+    Cell NthCell(bool (*wanted)(int), int layer, size_t n) const {
+        size_t seen = 0;
+        for (int r = 0; r < map_.height; r++)
+            for (int c = 0; c < map_.width; c++)
+                if (wanted(map_.At(layer, c, r)) && ++seen == n) return {c, r};
+        return {-1, -1};
+    }
+
+    void Capacity(const char* what, size_t count, size_t limit, bool (*wanted)(int), int layer) {
+        if (count <= limit) return;
+        Cell at = NthCell(wanted, layer, limit + 1);
+        Fault(at.c, at.r,
+              std::string("too many ") + what + ": " + std::to_string(count) + ", at most " + std::to_string(limit));
+    }
+
+    void CheckCapacities() {
+        Capacity("star blocks (106..111)", CountTerrain(106, 111), 64, IsStarBlock, LAYER_TERRAIN);
+        size_t bursts = 0;
+        for (int t = 106; t <= 111; t++) bursts += terrain_[t].size() * StarBlockBurst(t);
+        if (bursts > 1024) Fault("star blocks burst into " + std::to_string(bursts) + " stars, at most 1024");
+        Capacity("item blocks (92..95)", CountTerrain(92, 95), 64, IsItemBlock, LAYER_TERRAIN);
+        size_t lifts = 0;
+        for (int o = 17; o <= 20; o++) lifts += objects_[o].size();
+        Capacity("lifts (17..20)", lifts, 64, IsLift, LAYER_OBJECTS);
+        size_t routes = 0;
+        for (int m = 0; m < 256; m++)
+            if (IsRouteMarker(m)) routes += markers_[m].size();
+        Capacity("route markers (1..4, 64..69, 72)", routes, 1024, IsRouteMarker, LAYER_MARKERS);
+        static const char* kinds[9] = {"", "route followers (1)", "hammer throwers (2)", "shell walkers (3)",
+                                       "fish (4)", "catchers (5)", "slowing flyers (6)", "jumpers (7)",
+                                       "big flyers (8)"};
+        for (int k = 1; k <= 8; k++)
+            if (objects_[k].size() > 4096)
+                Fault(objects_[k][4096].c, objects_[k][4096].r,
+                      std::string("too many ") + kinds[k] + ": " + std::to_string(objects_[k].size()) + ", at most 4096");
+        // Every broken shell leaves a blue star, and that table holds 64.
+        if (objects_[OBJ_WALKER].size() > 64)
+            Fault(objects_[OBJ_WALKER][64].c, objects_[OBJ_WALKER][64].r,
+                  "too many shell walkers (3): " + std::to_string(objects_[OBJ_WALKER].size()) +
+                      ", at most 64 (each broken one leaves a blue star)");
+        static const int pickups[3] = {OBJ_STAR, OBJ_TIMED_STAR, OBJ_HEART};
+        for (int o : pickups)
+            if (objects_[o].size() > 32768) Fault("too many objects " + std::to_string(o) + ": at most 32768");
+        for (int n = 0; n < 8; n++) {
+            const auto& exits = markers_[24 + n];
+            for (size_t i = 1; i < exits.size(); i++)
+                Fault(exits[i].c, exits[i].r,
+                      "a second exit marker " + std::to_string(24 + n) + " of pipe " + std::to_string(n) +
+                          "; the first is at " + CellText(exits[0].c, exits[0].r));
+        }
+        for (int k = 0; k < 4; k++)
+            for (size_t i = 1; i < bosses_[k].size(); i++)
+                Fault(bosses_[k][i].c, bosses_[k][i].r,
+                      "a second boss object " + std::to_string(9 + k) + "; the first is at " +
+                          CellText(bosses_[k][0].c, bosses_[k][0].r));
+    }
+
+    void CheckStart() {
+        if (starts_.empty()) {
+            Fault("no player start (object 31)");
+            return;
+        }
+        for (size_t i = 1; i < starts_.size(); i++)
+            Fault(starts_[i].c, starts_[i].r,
+                  "a second player start; the first is at " + CellText(starts_[0].c, starts_[0].r));
+        Cell s = starts_[0];
+        bool ok = true;
+        if (s.r < 1 || !Free(s.c, s.r) || !Free(s.c, s.r - 1)) {
+            Fault(s.c, s.r, "player start: the player's two cells, this one and the one above, must be free");
+            ok = false;
+        }
+        if (!ReturnPointGround(s.c, s.r + 1)) {
+            Fault(s.c, s.r,
+                  "player start stands in the air: the cell below must be ground that records the return point "
+                  "(ordinary solid, pipe, tile 2 or one-way 105), found code " +
+                      std::to_string(T(s.c, s.r + 1)));
+            ok = false;
+        }
+        startValid_ = ok && starts_.size() == 1;
+    }
+
+    void CheckGoal() {
+        if (!NeedsGoal()) {
+            for (const Cell& g : goals_) Fault(g.c, g.r, "a goal on a boss stage would let the player skip the boss");
+            return;
+        }
+        if (goals_.empty()) {
+            Fault("no goal (object 21)");
+            return;
+        }
+        for (size_t i = 1; i < goals_.size(); i++)
+            Fault(goals_[i].c, goals_[i].r, "a second goal; the first is at " + CellText(goals_[0].c, goals_[0].r));
+        Cell g = goals_[0];
+        if (!Free(g.c, g.r)) Fault(g.c, g.r, "goal: its cell must be free");
+        if (!Solid(g.c, g.r + 1)) Fault(g.c, g.r, "goal: it must stand in the cell directly above the ground");
+    }
+
+    void CheckBosses() {
+        static const char* names[4] = {"the mole (object 9)", "the sea urchin (object 10)", "the boar (object 11)",
+                                       "the witch (object 12)"};
+        for (int k = 0; k < 4; k++) {
+            if (bosses_[k].empty()) continue;
+            bool belongs = id_.stage == MAP_STAGE_UNKNOWN || (IsBoss() && BossCode() == 9 + k);
+            if (!belongs)
+                Fault(bosses_[k][0].c, bosses_[k][0].r,
+                      std::string(names[k]) + " does not belong on stage " + StageCodeText(id_.stage));
+        }
+        if (!IsBoss()) return;
+        int k = BossCode() - 9;
+        if (bosses_[k].empty()) {
+            Fault("no boss: stage " + StageCodeText(id_.stage) + " needs " + names[k]);
+            return;
+        }
+        if (map_.height != 15)
+            Fault("a boss arena must be 15 rows high (the boss rules assume a fixed vertical scroll), found " +
+                  std::to_string(map_.height));
+        if (k > 0 && map_.width != 20)
+            Fault("the arena of " + std::string(names[k]) +
+                  " must be one screen, 20 columns wide (the camera freezes when it wakes), found " +
+                  std::to_string(map_.width));
+        Cell b = bosses_[k][0];
+        if (k == 0) CheckMoleArena(b);
+        if (k == 1) {
+            if (b.c + 4 > map_.width || b.r + 4 > map_.height)
+                Fault(b.c, b.r, "the sea urchin's 4 x 4-cell body must lie on the map");
+        }
+        if (k == 2) {
+            if (b.r > 12) Fault(b.c, b.r, "the boar must start in row 12 or above (it drops onto its floor line)");
+            if (b.c + 6 > map_.width) Fault(b.c, b.r, "the boar's 6-cell body must lie on the map");
+            for (int c = 0; c < map_.width; c++)
+                if (!Solid(c, 14)) {
+                    Fault(c, 14, "the boar's floor: row 14 must be ground across the arena");
+                    break;
+                }
+        }
+        if (k == 3) {
+            if (!Solid(b.c, b.r + 1)) Fault(b.c, b.r, "the witch must stand in the cell directly above the ground");
+            if (b.c < 6)
+                Fault(b.c, b.r, "the witch needs 224 pixels of room to her left: put her in column 6 or further right");
+            if (b.c + 6 > map_.width) Fault(b.c, b.r, "the witch's 6-cell figure must lie on the map");
+        }
+    }
+
+    void CheckMoleArena(Cell b) {
+        if (b.c > 16) Fault(b.c, b.r, "the mole must lie in the arena at world x 0..640 (column 16 at most)");
+        if (!Solid(b.c, b.r + 1)) Fault(b.c, b.r, "the mole must sleep in the cell directly above the ground");
+        std::set<int> columns;
+        for (int c = b.c; c < b.c + 4; c++) columns.insert(c);
+        for (int c = 2; c < 6; c++) columns.insert(c);    // it re-emerges at x 64
+        for (int c = 14; c < 18; c++) columns.insert(c);  // and at x 448
+        for (int c : columns) {
+            for (int r = b.r + 1; r < map_.height; r++) {
+                int t = T(c, r);
+                if (!(IsOrdinarySolid(t) || IsPipe(t))) {
+                    Fault(c, r,
+                          "the mole's body would show here: fill every row from its ground row " +
+                              std::to_string(b.r + 1) + " to the map bottom with ground");
+                    break;
+                }
+            }
+        }
+        bool left = false, right = false;
+        for (const Cell& m : markers_[MARK_MOLE_RIGHT]) left = left || m.c < 10;
+        for (const Cell& m : markers_[MARK_MOLE_LEFT]) right = right || (m.c >= 10 && m.c < 20);
+        if (!left) Fault("the mole arena needs marker 32 (re-emerge on the right) on its left half, columns 0..9");
+        if (!right) Fault("the mole arena needs marker 33 (re-emerge on the left) on its right half, columns 10..19");
+    }
+
+    // --- Pipes -------------------------------------------------------------
+
+    struct Mouth {
+        int c, r;       // the first tile of the pair (72, 74, 76 or 78)
+        int direction;  // 0 down, 1 up, 2 right, 3 left: the way the player enters
+        float x, y;     // where the player is when he enters
+        bool usable;
+    };
+    std::vector<Mouth> mouths_;
+
+    // A mouth opening down can be entered only with the head right under it:
+    // standing on a floor two rows below, or jumping up from one at most
+    // five rows below (a running jump rises 141 pixels).
+    bool CeilingMouthInReach(int c, int r) const {
+        if (!(Free(c, r + 1) && Free(c, r + 2) && Free(c + 1, r + 1) && Free(c + 1, r + 2))) return false;
+        for (int below = r + 3; below <= r + 7; below++) {
+            if (Solid(c, below) || Solid(c + 1, below)) return true;
+            if (!Free(c, below) && !Free(c + 1, below)) return false;
+        }
+        return false;
+    }
+
+    void CheckPipes() {
+        static const char* entered[4] = {"downward", "upward", "to the right", "to the left"};
+        for (int r = 0; r < map_.height; r++)
+            for (int c = 0; c < map_.width; c++) {
+                int t = T(c, r);
+                if (t == 72 && T(c + 1, r) != 73) Fault(c, r, "pipe mouth 72 (opening up) has no 73 to its right");
+                if (t == 73 && T(c - 1, r) != 72) Fault(c, r, "pipe mouth 73 (opening up) has no 72 to its left");
+                if (t == 74 && T(c + 1, r) != 75) Fault(c, r, "pipe mouth 74 (opening down) has no 75 to its right");
+                if (t == 75 && T(c - 1, r) != 74) Fault(c, r, "pipe mouth 75 (opening down) has no 74 to its left");
+                if (t == 76 && T(c, r + 1) != 77) Fault(c, r, "pipe mouth 76 (opening left) has no 77 below it");
+                if (t == 77 && T(c, r - 1) != 76) Fault(c, r, "pipe mouth 77 (opening left) has no 76 above it");
+                if (t == 78 && T(c, r + 1) != 79) Fault(c, r, "pipe mouth 78 (opening right) has no 79 below it");
+                if (t == 79 && T(c, r - 1) != 78) Fault(c, r, "pipe mouth 79 (opening right) has no 78 above it");
+                if (t == 72 && T(c + 1, r) == 73)
+                    mouths_.push_back({c, r, 0, 32.0f * c + 16, 32.0f * r - 64,
+                                       Free(c, r - 1) && Free(c, r - 2) && Free(c + 1, r - 1) && Free(c + 1, r - 2)});
+                if (t == 74 && T(c + 1, r) == 75)
+                    mouths_.push_back({c, r, 1, 32.0f * c + 16, 32.0f * r + 30, CeilingMouthInReach(c, r)});
+                if (t == 76 && T(c, r + 1) == 77)
+                    mouths_.push_back({c, r, 2, 32.0f * c - 32, 32.0f * r, Free(c - 1, r) && Free(c - 1, r + 1)});
+                if (t == 78 && T(c, r + 1) == 79)
+                    mouths_.push_back({c, r, 3, 32.0f * c + 32, 32.0f * r, Free(c + 1, r) && Free(c + 1, r + 1)});
+            }
+
+        // Which entrance markers serve which mouths.
+        std::set<std::pair<int, int>> serving;
+        std::map<int, std::set<int>> directionsOfIndex;
+        for (const Mouth& m : mouths_) {
+            std::set<int> indices;
+            for (int n = 0; n < 8; n++)
+                for (const Cell& e : markers_[16 + n]) {
+                    float h = 32.0f * e.c, l = 32.0f * e.r;
+                    if (h - 32 < m.x && m.x < h + 32 && l - 64 < m.y && m.y < l + 32) {
+                        indices.insert(n);
+                        serving.insert({e.c, e.r});
+                    }
+                }
+            if (indices.empty()) {
+                if (m.usable)
+                    Fault(m.c, m.r,
+                          std::string("pipe mouth entered ") + entered[m.direction] +
+                              " has no entrance marker (16..23) where the player stands to enter it");
+                continue;
+            }
+            if (indices.size() > 1)
+                Fault(m.c, m.r,
+                      std::string("pipe mouth entered ") + entered[m.direction] +
+                          " is reached by entrance markers of different pipes");
+            int n = EntranceIndexAt(map_, m.x, m.y);
+            if (n >= 0) directionsOfIndex[n].insert(m.direction);
+        }
+        for (int n = 0; n < 8; n++)
+            for (const Cell& e : markers_[16 + n]) {
+                if (!serving.count({e.c, e.r}))
+                    Fault(e.c, e.r,
+                          "entrance marker " + std::to_string(16 + n) + " is not where a player enters any pipe mouth");
+                if (markers_[24 + n].empty())
+                    Fault(e.c, e.r,
+                          "entrance marker " + std::to_string(16 + n) + " (pipe " + std::to_string(n) +
+                              ") has no exit marker " + std::to_string(24 + n));
+            }
+        for (auto& [n, directions] : directionsOfIndex) {
+            if (markers_[24 + n].empty()) continue;
+            Cell x = markers_[24 + n][0];
+            for (int d : directions) CheckExit(n, d, x.c, x.r, entered[d]);
+        }
+    }
+
+    void CheckExit(int n, int direction, int X, int Y, const char* entered) {
+        std::string what = "exit of pipe " + std::to_string(n) + " (entered " + entered + ")";
+        auto need = [&](bool ok, const std::string& text) {
+            if (!ok) Fault(X, Y, what + " " + text);
+        };
+        if (direction == 0) {
+            need(T(X, Y - 1) == 74 && T(X + 1, Y - 1) == 75,
+                 "needs the ceiling mouth 74, 75 at " + CellText(X, Y - 1) + ", " + CellText(X + 1, Y - 1));
+            need(Free(X, Y) && Free(X + 1, Y) && Free(X, Y + 1) && Free(X + 1, Y + 1),
+                 "needs the 2 x 2 cells from here free");
+        } else if (direction == 1) {
+            need(T(X, Y + 1) == 72 && T(X + 1, Y + 1) == 73,
+                 "needs the floor mouth 72, 73 at " + CellText(X, Y + 1) + ", " + CellText(X + 1, Y + 1));
+            need(Free(X, Y) && Free(X + 1, Y) && Free(X, Y - 1) && Free(X + 1, Y - 1),
+                 "needs this cell, the one to its right and the two above free");
+        } else if (direction == 2) {
+            need(T(X - 1, Y - 1) == 78 && T(X - 1, Y) == 79,
+                 "needs the mouth 78 over 79 opening right at " + CellText(X - 1, Y - 1) + ", " + CellText(X - 1, Y));
+            need(Free(X, Y) && Free(X, Y - 1), "needs this cell and the one above free");
+            need(Solid(X, Y + 1), "needs ground below");
+        } else {
+            need(T(X + 1, Y - 1) == 76 && T(X + 1, Y) == 77,
+                 "needs the mouth 76 over 77 opening left at " + CellText(X + 1, Y - 1) + ", " + CellText(X + 1, Y));
+            need(Free(X, Y) && Free(X, Y - 1), "needs this cell and the one above free");
+            need(Solid(X, Y + 1), "needs ground below");
+        }
+    }
+
+    // --- Switches ----------------------------------------------------------
+
+    void CheckSwitches() {
+        bool anyDuration = false;
+        for (int m = 33; m <= 63; m++) anyDuration = anyDuration || !markers_[m].empty();
+        // Marker 33 on the mole's stage is its re-emergence marker as well.
+        for (int t = 112; t <= 118; t++) {
+            if (t >= 115 && t <= 117) continue;
+            if (!anyDuration)
+                for (const Cell& s : terrain_[t])
+                    Fault(s.c, s.r,
+                          (t == 118 ? std::string("star switch 118") : "switch floor " + std::to_string(t)) +
+                              " has no duration marker (33..63) anywhere on the map");
+        }
+        for (int k = 0; k < 3; k++)
+            if (terrain_[112 + k].empty())
+                for (const Cell& b : terrain_[115 + k])
+                    Fault(b.c, b.r,
+                          "count block " + std::to_string(115 + k) + " without its switch floor " +
+                              std::to_string(112 + k));
+        if (terrain_[118].empty())
+            for (const Cell& s : objects_[OBJ_TIMED_STAR])
+                Fault(s.c, s.r, "switch-timed star (object 23) without a star switch (118)");
+    }
+
+    // --- Routes ------------------------------------------------------------
+
+    void CheckRoutes() {
+        static const char* kinds[6] = {"", "route follower (kind 1)", "", "", "fish (kind 4)", "catcher (kind 5)"};
+        for (int k : {1, 4, 5})
+            for (const Cell& e : objects_[k]) {
+                RouteWalk walk = WalkRoute(map_, e.c, e.r, ROUTE_RIGHT, false, 1);
+                if (walk.leftMap)
+                    Fault(e.c, e.r,
+                          std::string(kinds[k]) + " leaves the map after " + CellText(walk.lastColumn, walk.lastRow) +
+                              ": its route markers must close a loop");
+            }
+        for (int o = 17; o <= 20; o++)
+            for (const Cell& l : objects_[o]) {
+                int width = LiftWidthCells(o);
+                RouteDirection first = (o == 19 || o == 20) ? ROUTE_UP : ROUTE_LEFT;
+                RouteWalk walk = WalkRoute(map_, l.c, l.r, first, true, width);
+                bool turns = false;
+                for (int cell : walk.cells) turns = turns || IsTurnMarker(map_.layers[LAYER_MARKERS][cell]);
+                if (!turns) {
+                    Fault(l.c, l.r, "lift has no turn marker (1..4) on its route");
+                    continue;
+                }
+                if (walk.leftMap) {
+                    Fault(l.c, l.r,
+                          "lift leaves the map after " + CellText(walk.lastColumn, walk.lastRow) +
+                              ": its turn markers must close its route");
+                    continue;
+                }
+                // After a hazard return the lift waits at its spawn and goes on in
+                // its last direction: every direction it takes must work from there.
+                for (int d = 0; d < 4; d++) {
+                    if (!walk.directionSeen[d]) continue;
+                    RouteWalk again = WalkRoute(map_, l.c, l.r, static_cast<RouteDirection>(d), true, width);
+                    if (again.leftMap) {
+                        Fault(l.c, l.r,
+                              "lift leaves the map after " + CellText(again.lastColumn, again.lastRow) +
+                                  " when it sets off again from its spawn after a hazard return");
+                        break;
+                    }
+                }
+            }
+    }
+
+    void CheckBigFlyers() {
+        for (const Cell& f : objects_[OBJ_BIG_FLYER]) {
+            // The craft sweeps 240 px right and 60 down; its shots fly from it
+            // in any direction and end only on enemy-solid cells.
+            std::vector<uint8_t> seen(static_cast<size_t>(map_.width) * map_.height, 0);
+            std::vector<Cell> todo;
+            for (int r = f.r; r <= f.r + 3; r++)
+                for (int c = f.c; c <= f.c + 10; c++)
+                    if (map_.Inside(c, r) && !IsEnemySolid(T(c, r))) todo.push_back({c, r});
+            Cell leak{-1, -1};
+            while (!todo.empty() && leak.c < 0) {
+                Cell at = todo.back();
+                todo.pop_back();
+                if (!map_.Inside(at.c, at.r) || seen[at.c + at.r * map_.width]) continue;
+                seen[at.c + at.r * map_.width] = 1;
+                if (at.c == 0 || at.r == 0 || at.c == map_.width - 1 || at.r == map_.height - 1) {
+                    leak = at;
+                    break;
+                }
+                for (int dr = -1; dr <= 1; dr++)
+                    for (int dc = -1; dc <= 1; dc++) {
+                        int c = at.c + dc, r = at.r + dr;
+                        if (map_.Inside(c, r) && !seen[c + r * map_.width] && !IsEnemySolid(T(c, r)))
+                            todo.push_back({c, r});
+                    }
+            }
+            if (leak.c >= 0)
+                Fault(f.c, f.r,
+                      "big flyer (kind 8) is not enclosed by enemy-solid cells: its shots can leave by " +
+                          CellText(leak.c, leak.r));
+        }
+    }
+
+    void CheckSprings() {
+        for (const Cell& s : markers_[MARK_SPRING]) {
+            int below = T(s.c, s.r + 1);
+            if (!map_.Inside(s.c, s.r + 1) || !IsOrdinarySolid(below) || M(s.c, s.r + 1) == MARK_PASSABLE)
+                Fault(s.c, s.r,
+                      "spring marker 73 must sit directly above ordinary solid ground (24..71, 119..121, "
+                      "131..163), found code " +
+                          std::to_string(below));
+            else if (!Free(s.c, s.r) || !Free(s.c, s.r - 1))
+                Fault(s.c, s.r, "spring marker 73: the player's two cells above the ground must be free");
+        }
+    }
+
+    void CheckItemBlocks() {
+        for (int t = 92; t <= 95; t++)
+            for (const Cell& b : terrain_[t]) {
+                int above = T(b.c, b.r - 1);
+                bool free = b.r >= 1 && (above == 0 || above == 1 || (above >= 164 && above <= 255) || above == 8);
+                if (!free) Fault(b.c, b.r, "item block " + std::to_string(t) + ": the cell above must be free for its item");
+            }
+    }
+
+    void CheckGimmicks() {
+        if (id_.stage == 19) {
+            bool near = false;
+            for (const Cell& b : terrain_[94])
+                if (!starts_.empty() && std::abs(b.c - starts_[0].c) <= 16 && std::abs(b.r - starts_[0].r) <= 8)
+                    near = true;
+            if (!near)
+                Fault("stage 4-4 drains the air from the start: an air item block (94) must lie within 16 "
+                      "columns and 8 rows of the player start");
+        }
+        if (id_.stage == 20 && terrain_[92].empty())
+            Fault("stage 4-5: the witch takes only fireballs, so the arena needs a fire item block (92)");
+    }
+
+    // --- Reachability ------------------------------------------------------
+
+    void CheckReachability() {
+        if (!startValid_) return;
+        ReachOptions options;
+        options.gimmick = id_.stage == 11 ? SIM_GIMMICK_WIND : id_.stage == 19 ? SIM_GIMMICK_SPACE : SIM_GIMMICK_NONE;
+        options.limitJumps = id_.difficulty < 2;
+        Cell target{-1, -1};
+        std::string targetName;
+        if (NeedsGoal()) {
+            if (goals_.size() != 1) return;
+            target = goals_[0];
+            options.hasTarget = true;
+            options.targetLeft = 32.0f * target.c - 32;
+            options.targetRight = 32.0f * target.c + 160;
+            options.targetTop = 32.0f * target.r - 352;
+            options.targetBottom = 32.0f * target.r + 32;
+            targetName = "the goal";
+        } else {
+            int k = -1;
+            for (int i = 0; i < 4; i++)
+                if (!bosses_[i].empty()) k = i;
+            if (k < 0) return;
+            target = bosses_[k][0];
+            static const float wakeX[4] = {200, 160, 160, 128}, wakeY[4] = {200, 160, 480, 480};
+            float bx = 32.0f * target.c, by = k == 2 ? 384.0f : 32.0f * target.r;
+            options.hasTarget = true;
+            options.targetLeft = bx + 48 - wakeX[k];
+            options.targetRight = bx + 48 + wakeX[k];
+            options.targetTop = by + 48 - wakeY[k];
+            options.targetBottom = by + 48 + wakeY[k];
+            targetName = "the boss's arena";
+        }
+        ReachResult reach = ExploreMap(map_, starts_[0].c, starts_[0].r, options);
+        visited_ = reach.visited;
+        for (const ReachPlace& s : reach.switchesWithoutDuration)
+            Fault(s.column, s.row,
+                  "this switch can be stepped on before any duration marker (33..63): put one on every way to it");
+        if (!reach.targetReached) {
+            Fault(target.c, target.r,
+                  targetName + " cannot be reached from the start" +
+                      (options.limitJumps ? " (easy and normal: jumps of at most 3 tiles up and 5 across)" : ""));
+        } else if (!reach.traps.empty()) {
+            const ReachPlace& t = reach.traps.front();
+            std::string more = reach.traps.size() > 1
+                                   ? " (" + std::to_string(reach.traps.size() - 1) + " more such places)"
+                                   : "";
+            Fault(t.column, t.row, "the player can get here but never on to " + targetName + more);
+        }
+        if (id_.stage == 20)
+            RequireItemReachable(92, "the fire item block the witch fight needs");
+        if (id_.stage == 19)
+            RequireItemReachable(94, "the air item block");
+    }
+
+    void RequireItemReachable(int code, const std::string& what) {
+        bool any = false;
+        for (const Cell& b : terrain_[code])
+            if (b.r >= 1 && visited_[b.c + (b.r - 1) * map_.width]) any = true;
+        if (!any && !terrain_[code].empty())
+            Fault(terrain_[code][0].c, terrain_[code][0].r, what + " cannot be reached from the start");
+    }
+
+    // --- The title demo ----------------------------------------------------
+
+    void CheckDemoWalk() {
+        bool refused = false;
+        for (int k : {2, 3, 6, 7, 8})
+            for (const Cell& e : objects_[k]) {
+                Fault(e.c, e.r,
+                      "the demo map holds only route followers as enemies: kind " + std::to_string(k) +
+                          " would hit or stop the autopilot");
+                refused = true;
+            }
+        for (int o = 17; o <= 20; o++)
+            for (const Cell& l : objects_[o]) {
+                Fault(l.c, l.r, "the demo map holds no lifts: the autopilot cannot wait for one");
+                refused = true;
+            }
+        for (int t : {112, 113, 114, 118})
+            for (const Cell& s : terrain_[t]) {
+                Fault(s.c, s.r, "the demo map holds no switches: their duration carries over between maps");
+                refused = true;
+            }
+        if (refused || !startValid_ || goals_.size() != 1) return;
+
+        struct Follower {
+            int kind, x, y, dir, speed;
+            bool alive;
+        };
+        std::vector<Follower> followers;
+        for (int k : {1, 4, 5})
+            for (const Cell& e : objects_[k]) followers.push_back({k, 32 * e.c, 32 * e.r, ROUTE_RIGHT, 2, true});
+
+        Cell s = starts_[0], g = goals_[0];
+        float goalX = 32.0f * g.c, goalY = 32.0f * g.r - 288;
+        SimBody b;
+        b.x = 32.0f * s.c;
+        b.y = 32.0f * s.r - 32;
+        SimWorld world;
+        world.blinkKnown = true;
+        int pulse = 0;
+        float bestX = b.x;
+        int sinceProgress = 0;
+        int lastSideC = -1, lastSideR = -1;
+        const int limit = static_cast<int>(map_.width * 32 / 2.97f) * 2 + 1200;
+        auto where = [&]() { return Cell{static_cast<int>((b.x + 16) * 0.03125f), static_cast<int>((b.y + 32) * 0.03125f)}; };
+        for (int frame = 0; frame < limit; frame++) {
+            if (goalX - 32 < b.x && b.x < goalX + 160 && goalY - 64 < b.y && b.y < goalY + 320) return;
+            SimEvents ev;
+            StepDemoPlayer(b, map_, ev);
+            for (Follower& f : followers) {
+                if (!f.alive) continue;
+                if (f.x % 32 == 0 && f.y % 32 == 0 && map_.Inside(f.x / 32, f.y / 32)) {
+                    int code = M(f.x / 32, f.y / 32);
+                    if (code == MARK_LEFT) f.dir = ROUTE_LEFT;
+                    if (code == MARK_RIGHT) f.dir = ROUTE_RIGHT;
+                    if (code == MARK_UP) f.dir = ROUTE_UP;
+                    if (code == MARK_DOWN) f.dir = ROUTE_DOWN;
+                    if (IsSpeedMarker(code)) f.speed = 1 << (code - 64);
+                    if (code == MARK_ROUTE_STOP) f.speed = 0;
+                }
+                f.x += f.dir == ROUTE_RIGHT ? f.speed : f.dir == ROUTE_LEFT ? -f.speed : 0;
+                f.y += f.dir == ROUTE_DOWN ? f.speed : f.dir == ROUTE_UP ? -f.speed : 0;
+                if (b.x >= f.x - 24 && b.x <= f.x + 24 && b.y >= f.y - 56 && b.y <= f.y + 24) {
+                    Cell at = where();
+                    Fault(at.c, at.r,
+                          "demo: the autopilot meets an enemy (kind " + std::to_string(f.kind) + ") here");
+                    return;
+                }
+            }
+            for (const Cell& st : objects_[OBJ_STAR]) {
+                float sx = 32.0f * st.c + 8, sy = 32.0f * st.r + 8;
+                if (sx - 28 < b.x && b.x < sx + 12 && sy - 64 < b.y && b.y < sy + 12) {
+                    Fault(st.c, st.r, "demo: the autopilot picks up this star and changes the star count");
+                    return;
+                }
+            }
+            for (const Cell& h : objects_[OBJ_HEART]) {
+                float hx = 32.0f * h.c, hy = 32.0f * h.r;
+                if (hx - 26 < b.x && b.x < hx + 26 && hy - 58 < b.y && b.y < hy + 26) {
+                    Fault(h.c, h.r, "demo: the autopilot picks up this heart and changes the life count");
+                    return;
+                }
+            }
+            CollidePlayer(b, world, map_, SIM_GIMMICK_NONE, ev);
+            if (ev.hazard || ev.hurt) {
+                Fault(ev.harmColumn, ev.harmRow, "demo: the autopilot touches this hazard");
+                return;
+            }
+            if (b.inWater) {
+                Cell at = where();
+                Fault(at.c, at.r, "demo: the autopilot's head goes under water here");
+                return;
+            }
+            if (ev.headBump && (IsItemBlock(ev.headCode) || IsToggleBlock(ev.headCode))) {
+                Fault(ev.headColumn, ev.headRow, "demo: the autopilot bumps this block from below");
+                return;
+            }
+            if (ev.starBlockBumped) {
+                Fault(ev.bumpColumn, ev.bumpRow, "demo: the autopilot bumps this star block from below");
+                return;
+            }
+            if (ev.sidePush) {
+                lastSideC = ev.sideColumn;
+                lastSideR = ev.sideRow;
+            }
+            // The blink timer runs at the end of the frame.
+            world.blinkTimer += pulse == 0 ? 1 : -1;
+            if (world.blinkTimer == 255 && pulse == 0) pulse = 1;
+            else if (world.blinkTimer == 0 && pulse == 1) pulse = 0;
+
+            if (b.x > bestX + 0.5f) {
+                bestX = b.x;
+                sinceProgress = 0;
+            } else if (++sinceProgress > 240) {
+                if (lastSideC >= 0)
+                    Fault(lastSideC, lastSideR,
+                          "demo: the autopilot walks into the side of this cell and stops for good (it never jumps)");
+                else {
+                    Cell at = where();
+                    Fault(at.c, at.r, "demo: the autopilot stops here and never reaches the goal");
+                }
+                return;
+            }
+        }
+        Cell at = where();
+        Fault(at.c, at.r, "demo: the autopilot is still walking here when the goal should long be reached");
+    }
+};
+
+}  // namespace
+
+MapIdentity IdentifyMapFile(const std::string& fileName) {
+    MapIdentity id;
+    size_t slash = fileName.find_last_of('/');
+    id.name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    const std::string& n = id.name;
+    if (n == "demomap.fmf") {
+        id.stage = MAP_STAGE_DEMO;
+        return id;
+    }
+    if (n.size() == 10 && n.compare(0, 3, "map") == 0 && n.compare(6, 4, ".fmf") == 0) {
+        int d = n[3] - '0', w = n[4] - '0', s = n[5] - '0';
+        if (d >= 1 && d <= 3 && w >= 1 && w <= 4 && s >= 1 && s <= 5) {
+            id.difficulty = d - 1;
+            id.stage = (w - 1) * 5 + s;
+        }
+    }
+    return id;
+}
+
+std::string StageMapFileName(int stage, int difficulty) {
+    if (stage == MAP_STAGE_DEMO) return "demomap.fmf";
+    return "map" + std::to_string(difficulty + 1) + std::to_string((stage - 1) / 5 + 1) +
+           std::to_string((stage - 1) % 5 + 1) + ".fmf";
+}
+
+std::string StageCodeText(int stage) {
+    if (stage == MAP_STAGE_DEMO) return "demo";
+    if (stage < 1 || stage > 20) return "?";
+    return std::to_string((stage - 1) / 5 + 1) + "-" + std::to_string((stage - 1) % 5 + 1);
+}
+
+bool IsBossStage(int stage) { return stage >= 1 && stage <= 20 && stage % 5 == 0; }
+
+std::string FormatMapFault(const std::string& name, const MapFault& fault) {
+    if (fault.column < 0) return name + ": " + fault.text;
+    return name + " " + CellText(fault.column, fault.row) + ": " + fault.text;
+}
+
+std::vector<MapFault> CheckMap(const FmfMap& map, const MapIdentity& id) { return Checker(map, id).Run(); }
+
+std::vector<MapFault> CheckMapBytes(const std::vector<uint8_t>& bytes, const MapIdentity& id) {
+    FmfMap map;
+    std::vector<std::string> header;
+    if (!DecodeFmf(bytes, &map, &header)) {
+        std::vector<MapFault> faults;
+        for (const std::string& text : header) faults.push_back({-1, -1, text});
+        return faults;
+    }
+    return CheckMap(map, id);
+}

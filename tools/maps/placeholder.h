@@ -1,0 +1,8 @@
+// Stand-in maps for stages whose text source is not written yet: a plain,
+// playable course of the right kind, so that the data set always holds every
+// map.
+#pragma once
+
+#include "maps/fmf.h"
+
+FmfMap PlaceholderMap(int stage, int difficulty);
