@@ -1,0 +1,72 @@
+// The built data.bin: exactly the files the game reads, each readable, and
+// the same bytes from every run of the generator.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "archive_format.h"
+#include "stage/assets.h"
+#include "stage/stage_table.h"
+#include "support/game_run.h"
+
+namespace {
+
+// The game's path below "data/", as the archive names its entries.
+std::string EntryName(const wchar_t* gamePath) {
+    std::wstring wide(gamePath);
+    return std::string(wide.begin() + 5, wide.end());
+}
+
+std::set<std::string> FilesTheGameReads() {
+    std::set<std::string> names = {"texture/tile.png", "texture/nurupeko.png", "texture/wait.png"};
+    for (const wchar_t* file : textureFiles) {
+        if (file) names.insert(EntryName(file));
+    }
+    for (const wchar_t* file : bgmFiles) names.insert(EntryName(file));
+    for (const wchar_t* file : soundFiles) names.insert(EntryName(file));
+    wchar_t path[32];
+    for (int difficulty = 0; difficulty < 3; difficulty++) {
+        for (int stage = 1; stage <= STAGE_COUNT; stage++) {
+            GetStageMapPath(difficulty, stage, path, 32);
+            names.insert(EntryName(path));
+        }
+    }
+    GetStageMapPath(0, DEMO_STAGE, path, 32);
+    names.insert(EntryName(path));
+    return names;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(DataArchive, HoldsExactlyTheFilesTheGameReadsAndEachReadsBack) {
+    std::set<std::string> expected = FilesTheGameReads();
+    EXPECT_EQ(expected.size(), 129u);
+    archive::Reader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(std::string(TEST_RUN_DIR) + "/data.bin", ArchiveKey(), &error)) << error;
+    std::vector<std::string> names = reader.Names();
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
+    for (const std::string& name : names) {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(reader.Read(name, bytes)) << name;
+        EXPECT_FALSE(bytes.empty()) << name;
+    }
+}
+
+TEST(DataArchive, TheGeneratorMakesTheSameBytesEveryRun) {
+    std::string folder = MakeTestFolder("datagen-again");
+    std::string command = std::string("'") + TEST_BINARY_DIR + "/datagen' --assets '" + TEST_SOURCE_DIR +
+                          "/assets' --out '" + folder + "/data' --key-file '" + TEST_KEY_FILE + "' --archive '" +
+                          folder + "/data.bin' > '" + folder + "/datagen.txt' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWhole(folder + "/datagen.txt");
+    EXPECT_TRUE(ReadWhole(folder + "/data.bin") == ReadWhole(std::string(TEST_RUN_DIR) + "/data.bin"));
+}
+
+}  // namespace
