@@ -16,7 +16,7 @@ int introHoldFrames = 0;
 
 static void TogglePause() {
     if (clearState == CLEAR_NONE) {
-        if (seEnabled == 1) PlaySoundMem(soundHandles[7], DX_PLAYTYPE_BACK, TRUE);
+        PlaySoundEffect(SOUND_SELECT2);
         paused = 1 - paused;
     } else if (clearState == CLEAR_DESCENDING) {
         paused = 0;
@@ -59,7 +59,7 @@ PlayFrameResult RunPauseScreen() {
         toTitle = (padState & PAD_INPUT_5) != 0;
     }
     if (!toTitle) return PLAY_CONTINUE;
-    if (seEnabled == 1) PlaySoundMem(soundHandles[7], DX_PLAYTYPE_BACK, TRUE);
+    PlaySoundEffect(SOUND_SELECT2);
     FadeScreen(FADE_OUT);
     // What the abandoned stage changed in life and stars is thrown away.
     AccessSaveFile(SAVE_LOAD);

@@ -88,7 +88,7 @@ void StartStageClear(bool withSound) {
     clearState = CLEAR_DESCENDING;
     clearOffset = -480;
     if (!withSound) return;
-    if (seEnabled == 1) PlaySoundMem(soundHandles[14], DX_PLAYTYPE_BACK, TRUE);
+    PlaySoundEffect(SOUND_STAGE_CLEAR);
     if (bgmEnabled == 1) {
         for (int i = 0; i <= 4; i++) StopSoundMem(bgmHandles[i]);
     }

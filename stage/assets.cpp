@@ -1,6 +1,7 @@
 #include "stage/assets.h"
 
 #include "platform/platform.h"
+#include "shell/save_file.h"
 
 int textureHandles[TEXTURE_SLOTS];
 int tileGraph[TILE_CELLS];
@@ -78,6 +79,10 @@ const wchar_t* const soundFiles[SOUND_COUNT] = {
 
 // Water and wind have one voice, so playing them again restarts them.
 const int soundVoices[SOUND_COUNT] = {3, 3, 3, 3, 3, 3, 3, 3, 1, 1, 3, 3, 3, 3, 3};
+
+void PlaySoundEffect(int slot) {
+    if (seEnabled == 1) PlaySoundMem(soundHandles[slot], DX_PLAYTYPE_BACK, TRUE);
+}
 
 void LoadTextures() {
     textureHandles[0] = LoadGraph(textureFiles[0], TRUE);

@@ -23,20 +23,12 @@ int playerOnGround = 0;
 
 namespace {
 
-constexpr int SOUND_DAMAGE = 2;
-constexpr int SOUND_ITEM_BLOCK = 3;
-constexpr int SOUND_WATER = 8;
-constexpr int SOUND_POISON = 11;
-constexpr int SOUND_SWITCH = 12;
 
 constexpr int MARKER_SOLID_PASSABLE = 5;
 constexpr int EMPTIED_ITEM_BLOCK = 104;
 constexpr int WINDOW_COLUMNS = 21;
 constexpr int WINDOW_ROWS = 16;
 
-void PlaySoundEffect(int slot) {
-    if (seEnabled == 1) PlaySoundMem(soundHandles[slot], DX_PLAYTYPE_BACK, TRUE);
-}
 
 void TakeLife() { lifePerDifficulty[difficulty] = static_cast<int8_t>(lifePerDifficulty[difficulty] - 1); }
 

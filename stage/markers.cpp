@@ -24,15 +24,10 @@ int starSwitchDuration = 0;
 
 namespace {
 
-constexpr int SOUND_DAMAGE = 2;
-constexpr int SOUND_WATER = 8;
 constexpr int AIR_FULL = 256;
 constexpr int AIR_REFILL_WATER = 96;
 constexpr int AIR_REFILL_SPACE = 32;
 
-void PlaySoundEffect(int slot) {
-    if (seEnabled == 1) PlaySoundMem(soundHandles[slot], DX_PLAYTYPE_BACK, TRUE);
-}
 
 bool Between(float low, float value, float high) { return low < value && value < high; }
 

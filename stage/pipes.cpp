@@ -57,7 +57,7 @@ void EnterPipeAtMouth() {
     } else {
         return;
     }
-    if (seEnabled == 1) PlaySoundMem(soundHandles[5], DX_PLAYTYPE_BACK, TRUE);
+    PlaySoundEffect(SOUND_PIPE);
     // The frame of entry is the first of the 40.
     pipeFrames += 1;
 }

@@ -105,7 +105,7 @@ static void Jump() {
         playerAirborne = 1;
         playerVelY = JUMP_SPEED;
         jumpLatch = 1;
-        if (seEnabled == 1) PlaySoundMem(soundHandles[0], DX_PLAYTYPE_BACK, TRUE);
+        PlaySoundEffect(SOUND_JUMP);
     }
     // A held key keeps the latch set, so every jump needs a fresh press; a
     // latch the terrain collision set blocks the next frame's jump too.
