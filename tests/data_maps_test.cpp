@@ -7,6 +7,7 @@
 
 #include "maps/check.h"
 #include "maps/fmf.h"
+#include "maps/placeholder.h"
 #include "maps/textmap.h"
 
 namespace {
@@ -170,6 +171,19 @@ TEST(Checker, PassesSoundMaps) {
     EXPECT_TRUE(faults.empty()) << all;
 }
 
+TEST(Checker, PassesTheStandInsForStagesWithoutASource) {
+    for (int stage = MAP_STAGE_DEMO; stage <= 20; stage++) {
+        if (stage == MAP_STAGE_UNKNOWN) continue;
+        for (int d = 0; d < 3; d++) {
+            MapIdentity id;
+            id.name = StageMapFileName(stage, d);
+            id.stage = stage;
+            id.difficulty = d;
+            for (const MapFault& f : CheckMap(PlaceholderMap(stage, d), id)) ADD_FAILURE() << FormatMapFault(id.name, f);
+        }
+    }
+}
+
 TEST(TextMaps, DifficultyMarksGiveThreeMaps) {
     std::vector<std::string> rows = Field();
     rows[12] = "  @   wh          G";
@@ -195,6 +209,39 @@ TEST(TextMaps, DifficultyMarksGiveThreeMaps) {
     EXPECT_NE(EncodeFmf(easy), EncodeFmf(normal));
     EXPECT_NE(EncodeFmf(normal), EncodeFmf(hard));
     EXPECT_NE(EncodeFmf(easy), EncodeFmf(hard));
+}
+
+TEST(TextMaps, ShapedTerrainFitsItsNeighbours) {
+    // A ground block three wide on a floor, a lone block, a ledge row, and a
+    // pit the hard map widens (its edges follow on every difficulty).
+    std::vector<std::string> rows(15, "");
+    rows[9] = "  ===      g";
+    rows[10] = "     ggg";
+    rows[11] = "  @  ggg        G";
+    rows[13] = "gggggggg  hggggggggg";
+    rows[14] = "gggggggg  hggggggggg";
+    MapSource source;
+    std::string text = "stage 1-1\nlegend\ng  t24*\nh  t24*@en\n=  t122-123-124\nmap\n";
+    for (const std::string& r : rows) text += r + "\n";
+    std::string error;
+    ASSERT_TRUE(CompileMapSource(text, "shapes.txt", Legend(), &source, &error)) << error;
+    const FmfMap& normal = source.maps[1];
+    const FmfMap& hard = source.maps[2];
+    struct Case {
+        int column, row, code;
+    };
+    const std::vector<Case> normalCases = {
+        {5, 10, 26}, {6, 10, 24}, {7, 10, 27},  // top-left, top, top-right
+        {5, 11, 28}, {6, 11, 30}, {7, 11, 29},  // left side, underside, right side
+        {11, 9, 31},                            // a lone block
+        {7, 13, 27}, {7, 14, 29}, {0, 14, 25},  // the pit's near edge; earth
+        {10, 13, 26}, {10, 14, 28},             // its far edge
+        {2, 9, 122}, {3, 9, 123}, {4, 9, 124},  // the ledge's ends and middle
+    };
+    for (const Case& c : normalCases)
+        EXPECT_EQ(normal.At(LAYER_TERRAIN, c.column, c.row), c.code) << c.column << ", " << c.row;
+    EXPECT_EQ(hard.At(LAYER_TERRAIN, 10, 13), 0);
+    EXPECT_EQ(hard.At(LAYER_TERRAIN, 11, 13), 26);
 }
 
 TEST(TextMaps, RefusesBadSources) {

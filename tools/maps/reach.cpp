@@ -50,7 +50,7 @@ uint64_t KeyOf(const Place& p) {
 // `reverse` the opposite direction is held after that.
 struct Program {
     int dir;
-    float speed;     // run-up speed at take-off, toward dir (0: none)
+    int runUp;       // 1: take off at the speed the floor behind allows; 0: from standing
     int jumpFrames;  // frames the jump button is held from the first; 0 = no jump
     int from = 0, until = 1 << 20;
     bool reverse = false;
@@ -135,7 +135,6 @@ public:
             Expand(index);
             if (places_.size() > 400000) break;  // a runaway search: report what is known
         }
-        result_.placesSearched = static_cast<int>(places_.size());
         FindTraps();
         return result_;
     }
@@ -263,7 +262,7 @@ private:
 
         // From water and lifts: no run-up.
         for (const Program& p : standPrograms_)
-            if (p.speed == 0) gentlePrograms_.push_back(p);
+            if (!p.runUp) gentlePrograms_.push_back(p);
     }
 
     // The player's top-left in a place.
@@ -534,7 +533,7 @@ private:
         PlatformsFor(base, &platforms);
         for (const Program& p : programs) {
             StartState s = base;
-            if (p.speed > 0) {
+            if (p.runUp) {
                 float v = runUp[p.dir > 0 ? 1 : 0];
                 if (v < 1.0f) continue;
                 s.body.vx = v * static_cast<float>(p.dir);

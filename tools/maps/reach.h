@@ -33,7 +33,6 @@ struct ReachResult {
     // Places reached from the start from which the target cannot be reached,
     // the nearest first (empty when the target itself is out of reach).
     std::vector<ReachPlace> traps;
-    int placesSearched = 0;
 };
 
 ReachResult ExploreMap(const FmfMap& map, int startColumn, int startRow, const ReachOptions& options);
