@@ -344,7 +344,7 @@ bool Reader::ParseVoiceLine(const std::string& voiceName, const std::string& not
             continue;
         }
         Event event;
-        bool isRest, isTie;
+        bool isRest = false, isTie = false;
         if (!ParseNote(token, kit, &event, &isRest, &isTie)) return false;
         if (event.ticks) voice.defaultTicks = event.ticks;
         else event.ticks = voice.defaultTicks;
