@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
     RunLoadingScreen(splash, wait);
     double loadedMs = Ms(start);
 
-    hammerVoice2 = DuplicateSoundMem(soundHandles[4]);
+    hammerVoice2 = DuplicateSoundMem(soundHandles[SOUND_HAMMER]);
     for (int i = 0; i < BGM_COUNT; i++) ChangeVolumeSoundMem(BGM_VOLUME, bgmHandles[i]);
-    magicBallGraph = DerivationGraph(416, 0, 96, 96, textureHandles[33]);
+    magicBallGraph = DerivationGraph(416, 0, 96, 96, textureHandles[TEX_BOSS4]);
     LoadStage(1);
     ResetPlayState(false);
     RunPlayFrame();

@@ -5,8 +5,6 @@
 int fpsFrameCount = 0;
 int fpsWindowStart = 0;
 float fpsValue = 0.0f;
-int blinkTimer = 0;
-int pulseDirection = 0;
 
 // The clock is 31 bits wide: differences are taken modulo 2^31 so a wrap
 // never turns into a wait of weeks.

@@ -1,5 +1,9 @@
-// The in-game HUD.
+// The HUD over a stage, and the per-frame routine it shares with the title menus.
 #pragma once
 
-// The HUD while playing, the title menus on the title.
+// Once in every play, title and fade frame: the HUD while a stage is played,
+// the title menus while the title runs.
 void UpdateMenusOrHud();
+
+// The HUD's half: caption, hearts, gauges and the boss bar.
+void RunHud();

@@ -43,7 +43,7 @@ static void DrawCentredFormat(int offsetX, int y, int font, const wchar_t* forma
 }
 
 PlayFrameResult RunPauseScreen() {
-    DrawGraph(0, 0, textureHandles[9], TRUE);
+    DrawGraph(0, 0, textureHandles[TEX_PAUSE], TRUE);
     DrawCentredFormat(0, 240, font40, L"ステージ:%s", stageCodeText);
     DrawCentredFormat(0, 288, font24, L"%s", stageTitleText);
     const wchar_t* hint = inputDevice == INPUT_KEYBOARD ? L"Tキーでタイトル画面" : L"ボタン5でタイトル画面";

@@ -26,12 +26,6 @@
 #include "stage/switches.h"
 #include "stage/tiles.h"
 
-int paused = 0;
-int stageRunning = 0;
-int clearState = CLEAR_NONE;
-int gameOverState = GAME_OVER_NONE;
-int warpState = WARP_NONE;
-
 void ResetPlayState(bool demo) {
     cameraFollow = 1;
     itemCount = 0;
@@ -90,7 +84,7 @@ void StartStageClear(bool withSound) {
     if (!withSound) return;
     PlaySoundEffect(SOUND_STAGE_CLEAR);
     if (bgmEnabled == 1) {
-        for (int i = 0; i <= 4; i++) StopSoundMem(bgmHandles[i]);
+        for (int i = 0; i <= BGM_BOSS; i++) StopSoundMem(bgmHandles[i]);
     }
 }
 
@@ -98,7 +92,7 @@ static bool QuitRequested() { return CheckHitKey(KEY_INPUT_ESCAPE) == 1 || Proce
 
 static void DrawGoalFlagAndTestGoal() {
     if (goalPresent != 1) return;
-    DrawGraph(static_cast<int>(goalX + scrollX), static_cast<int>(goalY + scrollY), textureHandles[8], TRUE);
+    DrawGraph(static_cast<int>(goalX + scrollX), static_cast<int>(goalY + scrollY), textureHandles[TEX_GOAL_FLAG], TRUE);
     if (clearState == CLEAR_NONE && goalX - 32 < playerX && playerX < goalX + 160 && goalY - 64 < playerY &&
         playerY < goalY + 320) {
         StartStageClear(true);
@@ -158,7 +152,7 @@ StageResult RunStage() {
     boss1Active = boss2Active = boss3Active = boss4Active = 0;
     stageHasBoss = 0;
     stageGimmick = GIMMICK_NONE;
-    if (seEnabled == 1) StopSoundMem(soundHandles[9]);
+    if (seEnabled == 1) StopSoundMem(soundHandles[SOUND_WIND]);
     LoadStage(static_cast<signed char>(currentStage[difficulty]));
     ResetPlayState(false);
     if (bgmEnabled == 1 && stageBgmWorld >= 0 && stageBgmWorld <= 3) {

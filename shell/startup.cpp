@@ -5,16 +5,14 @@
 
 #include "archive_key.h"
 #include "platform/platform.h"
+#include "shell/fade.h"
 #include "shell/loading_screen.h"
 #include "shell/save_file.h"
 #include "shell/stage_loop.h"
 #include "shell/title.h"
 #include "stage/assets.h"
 
-int inputDevice = INPUT_KEYBOARD;
-int padState = 0;
 int font28 = 0, font40 = 0, font24 = 0, font18 = 0;
-int difficulty = DIFFICULTY_EASY;
 
 // The key lives in the program only in this form: each character lowered by
 // its one-based position. Start-up restores it in place, once.
@@ -22,12 +20,6 @@ static wchar_t archiveKeyText[16] = ARCHIVE_KEY_SCRAMBLED;
 
 constexpr unsigned int MESSAGE_ERROR = MB_TOPMOST | MB_ICONERROR;
 constexpr unsigned int MESSAGE_QUESTION = MB_TOPMOST | MB_ICONINFORMATION | MB_YESNO;
-
-void ShowFatalError(const wchar_t* text) {
-    MessageBoxW(GetMainWindowHandle(), text, GAME_TITLE, MESSAGE_ERROR);
-    DxLib_End();
-    std::exit(-1);
-}
 
 void CreateFonts() {
     font28 = CreateFontToHandle(L"Meiryo", 28, 9, DX_FONTTYPE_ANTIALIASING_EDGE_4X4);
@@ -85,6 +77,7 @@ void NormalExit() {
 }
 
 int RunGame(HINSTANCE, HINSTANCE, LPSTR, int) {
+    RegisterFadeRoutine(FadeScreen);
     SetGraphMode(640, 480, 32, 60);
     SetMainWindowText(GAME_TITLE);
     ChangeWindowMode(TRUE);
@@ -126,9 +119,9 @@ int RunGame(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     RunLoadingScreen(splashGraph, waitGraph);
 
-    hammerVoice2 = DuplicateSoundMem(soundHandles[4]);
+    hammerVoice2 = DuplicateSoundMem(soundHandles[SOUND_HAMMER]);
     for (int i = 0; i < BGM_COUNT; i++) ChangeVolumeSoundMem(BGM_VOLUME, bgmHandles[i]);
-    magicBallGraph = DerivationGraph(416, 0, 96, 96, textureHandles[33]);
+    magicBallGraph = DerivationGraph(416, 0, 96, 96, textureHandles[TEX_BOSS4]);
     // A boss sheet too small for the ball would give invisible balls that
     // still hurt: treat it as the broken texture it is.
     if (magicBallGraph == -1) ShowFatalError(L"テクスチャーの読み込みに失敗しました。");

@@ -1,16 +1,12 @@
-// Entry and start-up, the normal exit and the fatal-error convention.
+// Entry and start-up and the normal exit.
 #pragma once
 
-#define GAME_TITLE L"ぬるぺこ大冒険"
+#include "common/fatal.h"
+#include "common/play_state.h"
+
 constexpr int BGM_VOLUME = 160;
 
-enum InputDevice { INPUT_KEYBOARD = 0, INPUT_CONTROLLER = 1 };
-enum Difficulty { DIFFICULTY_EASY = 0, DIFFICULTY_NORMAL = 1, DIFFICULTY_HARD = 2 };
-
-extern int inputDevice;
-extern int padState;
 extern int font28, font40, font24, font18;
-extern int difficulty;
 
 // The four fonts of the game.
 void CreateFonts();
@@ -19,6 +15,3 @@ void OpenDataArchive();
 
 // Releases every graphic and sound handle, then shuts the library down.
 void NormalExit();
-
-// Shows the message, shuts the library down and ends the process with -1.
-[[noreturn]] void ShowFatalError(const wchar_t* text);

@@ -1,5 +1,3 @@
 #include "shell/title.h"
 
-int titleMode = 0;
-
 void RunTitleScreen() {}

@@ -1,7 +1,7 @@
 // The title loop over the self-playing demo stage.
 #pragma once
 
-extern int titleMode;
+#include "common/play_state.h"
 
 // The title entry and the title loop; returns when a menu starts play or the
 // window has closed.

@@ -1,7 +1,7 @@
 #include "stage/assets.h"
 
+#include "common/play_state.h"
 #include "platform/platform.h"
-#include "shell/save_file.h"
 
 int textureHandles[TEXTURE_SLOTS];
 int tileGraph[TILE_CELLS];
@@ -85,7 +85,7 @@ void PlaySoundEffect(int slot) {
 }
 
 void LoadTextures() {
-    textureHandles[0] = LoadGraph(textureFiles[0], TRUE);
+    textureHandles[TEX_PLAYER] = LoadGraph(textureFiles[TEX_PLAYER], TRUE);
     LoadDivGraph(L"data/texture/tile.png", TILE_CELLS, 16, 15, 32, 32, tileGraph);
     for (int slot = 2; slot < TEXTURE_SLOTS; slot++) {
         if (textureFiles[slot]) textureHandles[slot] = LoadGraph(textureFiles[slot], TRUE);

@@ -1,6 +1,6 @@
 #include "stage/camera.h"
 
-#include "shell/stage_loop.h"
+#include "common/play_state.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"
 

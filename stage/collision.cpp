@@ -2,11 +2,8 @@
 
 #include <cstdint>
 
+#include "common/play_state.h"
 #include "platform/platform.h"
-#include "shell/frame_timing.h"
-#include "shell/save_file.h"
-#include "shell/stage_loop.h"
-#include "shell/startup.h"
 #include "stage/assets.h"
 #include "stage/background.h"
 #include "stage/markers.h"

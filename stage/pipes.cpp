@@ -2,11 +2,9 @@
 
 #include <cmath>
 
+#include "common/play_state.h"
+#include "common/scene_seam.h"
 #include "platform/platform.h"
-#include "shell/fade.h"
-#include "shell/save_file.h"
-#include "shell/stage_loop.h"
-#include "shell/startup.h"
 #include "stage/assets.h"
 #include "stage/background.h"
 #include "stage/camera.h"
@@ -80,9 +78,9 @@ void EndPipePhasesOnTitle() {
     // No shell step warps on the title: the demo does it here, at once, and
     // the running countdown switches are left alone.
     if (pipeFrames >= PIPE_ENTER_FRAMES && Entering()) {
-        FadeScreen(FADE_OUT);
+        RequestFade(FADE_OUT);
         MovePlayerToExitPipe();
-        FadeScreen(FADE_IN);
+        RequestFade(FADE_IN);
     }
     if (pipeFrames >= PIPE_EXIT_FRAMES && Leaving()) EndLeavingPhase();
 }

@@ -1,7 +1,7 @@
 // Pipe travel, the return after a hazard, capture and invincibility.
 #pragma once
 
-#include "shell/stage_loop.h"
+#include "common/play_state.h"
 
 // Pipe-mouth contacts summed by the terrain collision: exactly one of these
 // values means the player touches both halves of one mouth and nothing else.

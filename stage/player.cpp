@@ -2,11 +2,8 @@
 
 #include <cmath>
 
+#include "common/play_state.h"
 #include "platform/platform.h"
-#include "shell/save_file.h"
-#include "shell/stage_loop.h"
-#include "shell/startup.h"
-#include "shell/title.h"
 #include "stage/assets.h"
 #include "stage/background.h"
 #include "stage/camera.h"

@@ -14,7 +14,7 @@ void DrawPlayerCell(int sourceY) {
     // The sheet faces left, so a right-facing player is drawn mirrored.
     int x = static_cast<int>(scrollX + playerX);
     int y = static_cast<int>(scrollY + playerY);
-    DrawRectGraph(x, y, playerAnimFrame * PLAYER_WIDTH, sourceY, PLAYER_WIDTH, PLAYER_HEIGHT, textureHandles[0],
+    DrawRectGraph(x, y, playerAnimFrame * PLAYER_WIDTH, sourceY, PLAYER_WIDTH, PLAYER_HEIGHT, textureHandles[TEX_PLAYER],
                   TRUE, playerFacing == 0 ? TRUE : FALSE);
 }
 
@@ -44,7 +44,7 @@ void DrawBarrier() {
         // Centred on the player and never mirrored.
         int x = static_cast<int>(scrollX + playerX - 32.0f);
         int y = static_cast<int>(scrollY + playerY - 16.0f);
-        DrawRectGraph(x, y, sourceX, sourceY, BARRIER_SIZE, BARRIER_SIZE, textureHandles[38], TRUE, FALSE);
+        DrawRectGraph(x, y, sourceX, sourceY, BARRIER_SIZE, BARRIER_SIZE, textureHandles[TEX_BARRIER], TRUE, FALSE);
     }
     barrierAnimFrame = (barrierAnimFrame + 1) % 4;
     if (barrierCooldown > 0) barrierCooldown -= 1;

@@ -1,6 +1,7 @@
 #include "stage/stage_loader.h"
 
-#include "shell/startup.h"
+#include "common/fatal.h"
+#include "common/play_state.h"
 #include "stage/background.h"
 #include "stage/bosses.h"
 #include "stage/camera.h"

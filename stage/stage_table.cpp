@@ -4,8 +4,9 @@
 #include <cstring>
 #include <cwchar>
 
+#include "common/fatal.h"
+#include "common/play_state.h"
 #include "platform/platform.h"
-#include "shell/startup.h"
 
 const StageDefinition stageDefinitions[STAGE_COUNT + 1] = {
     {L"", L"", 0, GIMMICK_NONE, 0},

@@ -37,6 +37,14 @@ extern int32_t mapHeight;
 extern int32_t fmfLayerSize;
 extern uint8_t fmfBuffer[FMF_BUFFER_SIZE];
 
+// The code of one cell of the current map (layer 0 terrain, 2 markers). A
+// cell outside [0, mapWidth) x [0, mapHeight) counts as empty: moving things
+// above or left of the map see the same nothing as beyond its other edges.
+inline int MapCellAt(int column, int row, int layer) {
+    if (column < 0 || row < 0 || column >= mapWidth || row >= mapHeight) return 0;
+    return tileMap[column][row][layer];
+}
+
 // "data/map/mapDWS.fmf" for stages 1 to 20, "data/map/demomap.fmf" for the
 // demo. Writes at most 32 wide characters; false for any other stage number.
 bool GetStageMapPath(int difficulty, int stage, wchar_t* path, int pathLength);

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "common/play_state.h"
 #include "platform/platform.h"
-#include "shell/frame_timing.h"
 #include "stage/assets.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
@@ -46,7 +46,7 @@ static bool SwitchRunning(int index) {
 }
 
 static void DrawCountBlockCell(int x, int y, int srcX, int switchIndex) {
-    DrawRectGraph(x, y, srcX, switchIndex * 32, 32, 32, textureHandles[24], TRUE, FALSE);
+    DrawRectGraph(x, y, srcX, switchIndex * 32, 32, 32, textureHandles[TEX_COUNT_BLOCK], TRUE, FALSE);
 }
 
 void DrawBackgroundTiles() {
@@ -79,7 +79,7 @@ static void DrawOpaqueCell(int code, int x, int y) {
         DrawCountBlockCell(x, y, SwitchRunning(code - 112) ? 32 : 0, code - 112);
     } else if (code == 118) {
         if (starSwitchState == 0 || starSwitchState == 1) {
-            DrawRectGraph(x, y, starSwitchState * 32, 0, 32, 32, textureHandles[29], TRUE, FALSE);
+            DrawRectGraph(x, y, starSwitchState * 32, 0, 32, 32, textureHandles[TEX_STAR_SWITCH], TRUE, FALSE);
         }
     }
 }

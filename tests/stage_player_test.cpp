@@ -18,6 +18,7 @@
 #include "platform/archive_format.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "shell/fade.h"
 #include "shell/intro_pause.h"
 #include "shell/save_file.h"
 #include "shell/stage_loop.h"
@@ -567,6 +568,7 @@ TEST_F(Player, TheAutopilotWalksRightAtItsOwnTopSpeedAndNeverJumps) {
 }
 
 TEST_F(Player, TheDemoFinishesAPipePhaseLeftFromPlayAndWarpsItself) {
+    RegisterFadeRoutine(FadeScreen);
     titleMode = 1;
     warpState = WARP_ENTER_RIGHT;
     pipeFrames = 30;

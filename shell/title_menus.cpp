@@ -1,0 +1,3 @@
+#include "shell/title_menus.h"
+
+void UpdateTitleMenus() {}
