@@ -594,8 +594,8 @@ TEST_F(Player, TheDemoFinishesAPipePhaseLeftFromPlayAndWarpsItself) {
     EXPECT_EQ(frames[0].x, 640.0f - 64.0f + 2.0f);
     EXPECT_EQ(frames[0].y, 288.0f);
     EXPECT_EQ(windState, WIND_OFF);
-    EXPECT_EQ(switchAActive, 1);  // unlike the shell's warp
-    EXPECT_EQ(switchATimer, 300);
+    EXPECT_EQ(switchAActive, 1);  // unlike the shell's warp, which ends it
+    EXPECT_EQ(switchATimer, 300 - 104);  // it went on counting in the fade frames
     frames = Run("", 32);
     EXPECT_EQ(frames[30].x, 576.0f + 64.0f);  // 32 moves on the title
     EXPECT_EQ(warpState, WARP_NONE);

@@ -1,0 +1,15 @@
+// Sound effects that can be counted: every effect slot gets a handle to a few
+// bytes of its own name in a fixture archive. With no audio device open the
+// platform loads them silent and still logs each start.
+#pragma once
+
+#include <string>
+
+// Loads every effect slot from a fixture archive of its own; call once per suite.
+void LoadLoggedEffects(const std::string& testName);
+// Forgets the starts seen so far.
+void ClearEffectLog();
+// How often "data/sound/<name>.mp3" was started since the last clear.
+int TimesEffectPlayed(const std::string& name);
+// Stops logging and points the platform back at ./data.bin.
+void UnloadLoggedEffects();
