@@ -6,3 +6,5 @@ float fireballX[FIREBALL_SLOTS], fireballY[FIREBALL_SLOTS];
 float fireballVelX[FIREBALL_SLOTS], fireballVelY[FIREBALL_SLOTS];
 int maxFireballs = 8;
 int fireKeyWasDown = 0;
+
+void UpdateFireballs() {}

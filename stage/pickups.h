@@ -13,6 +13,7 @@ extern int starBlockX[MAX_STAR_BLOCKS], starBlockY[MAX_STAR_BLOCKS];
 extern int starBlockState[MAX_STAR_BLOCKS];  // 1 visible, 2 used, 3 hidden
 extern int starBlockBurst[MAX_STAR_BLOCKS];
 extern int starBlockCount;
+extern int starBlockBumped;  // the head met a star block in this frame
 
 extern float flyingStarX[MAX_FLYING_STARS], flyingStarY[MAX_FLYING_STARS];
 extern float flyingStarVelX[MAX_FLYING_STARS], flyingStarVelY[MAX_FLYING_STARS];
@@ -36,4 +37,12 @@ extern int itemCount;
 extern int starSwitchState;  // 0 idle, 1 running, 2 spent
 extern int starSwitchTimer;
 
+// Stars for an extra life, by difficulty.
+extern const int STARS_PER_EXTRA_LIFE[3];
+
+// Star blocks, stars, hearts and items (moved, taken and drawn), then the
+// fire key and the fireballs. Runs in every play, title and fade frame.
 void UpdatePickupsAndFireballs();
+
+// The blue star a broken shell walker leaves; nothing when the table is full.
+void DropBlueStar(float x, float y);

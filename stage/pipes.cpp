@@ -10,6 +10,7 @@
 #include "stage/camera.h"
 #include "stage/markers.h"
 #include "stage/player.h"
+#include "stage/stage_table.h"
 
 int pipeContactBits = 0;
 int pipeFrames = 0;
@@ -192,16 +193,32 @@ void CountEscapePresses() {
     escapeKeyWasDown = jump;
 }
 
+// The landing point as the player can reach it: the bounds his movement
+// clamps him to (the map, or the screen of a fixed boss arena). A point from
+// an earlier stage, or one outside the arena, would otherwise keep him
+// flying for good with the controls dead.
+static void ClampReturnTarget(float& x, float& y) {
+    float left = cameraFollow == 1 ? 0.0f : -scrollX;
+    float right = cameraFollow == 1 ? static_cast<float>(mapWidth * 32 - 32) : 608.0f - scrollX;
+    float bottom = static_cast<float>(mapHeight * 32 - 64);
+    if (x < left) x = left;
+    if (x > right) x = right;
+    if (y < 0.0f) y = 0.0f;
+    if (y > bottom) y = bottom;
+}
+
 void ReturnAfterHazard() {
     if (fellIntoHazard != 1) return;
+    float targetX = lastLandX, targetY = lastLandY;
+    ClampReturnTarget(targetX, targetY);
     // Steered anew every frame, so an overshoot turns back; walls do not
     // stop the flight because the terrain collision is skipped meanwhile.
-    float angle = atan2f(lastLandY - playerY, lastLandX - playerX);
+    float angle = atan2f(targetY - playerY, targetX - playerX);
     playerVelX = cosf(angle) * HAZARD_RETURN_SPEED;
     playerVelY = sinf(angle) * HAZARD_RETURN_SPEED;
     windForce = 0.0f;
-    if (lastLandX - HAZARD_RETURN_REACH < playerX && playerX < lastLandX + HAZARD_RETURN_REACH &&
-        lastLandY - HAZARD_RETURN_REACH < playerY && playerY < lastLandY + HAZARD_RETURN_REACH) {
+    if (targetX - HAZARD_RETURN_REACH < playerX && playerX < targetX + HAZARD_RETURN_REACH &&
+        targetY - HAZARD_RETURN_REACH < playerY && playerY < targetY + HAZARD_RETURN_REACH) {
         fellIntoHazard = 0;
         playerVelX = 0.0f;
         playerVelY = 0.0f;
