@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {11, "XXXXXXX XXXXXXXXXXXX"}, {12, "XXXXXXX XXXXXXXXXXXX"}, {13, "XXXXXXX XXXXXXXXXXXX"},
                    {14, "XXXXXXX XXXXXXXXXXXX"}},
                   "", "can get here but never on to the goal", 7, 14},
+        BrokenMap{"PitWithNothingAtItsBottom", "1-1", {{13, "#######  ###########"}, {14, "#######  ###########"}}, "",
+                  "a pit open to the bottom of the map", 7, 14},
         BrokenMap{"FollowerLeavesTheMap", "1-1", {{6, "     k   l"}}, "k  o1\nl  m1", "leaves the map", 5, 6},
         BrokenMap{"SpringOnAPipe", "1-1", {{10, "       Z"}, {11, "       ()"}, {12, "  @    []       G"}},
                   "", "spring marker 73 must sit directly above ordinary solid ground", 7, 10},
@@ -169,6 +171,18 @@ TEST(Checker, PassesSoundMaps) {
     std::string all;
     for (const MapFault& f : faults) all += FormatMapFault(id.name, f) + "\n";
     EXPECT_TRUE(faults.empty()) << all;
+    // Pits that end in something he pays for, and one open cell under a
+    // floor, which holds no player.
+    const char* bottoms[] = {"P  t13", "P  t17", "P  t20", "P  t9"};
+    for (const char* bottom : bottoms) {
+        rows = Field();
+        rows[13] = "#######  ######X####";
+        rows[14] = "#######PP###### ####";
+        faults = CheckMap(Compile("1-1", rows, 1, bottom), id);
+        all.clear();
+        for (const MapFault& f : faults) all += FormatMapFault(id.name, f) + "\n";
+        EXPECT_TRUE(faults.empty()) << bottom << "\n" << all;
+    }
 }
 
 TEST(Checker, PassesTheStandInsForStagesWithoutASource) {

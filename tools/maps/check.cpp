@@ -39,6 +39,7 @@ public:
         CheckSprings();
         CheckItemBlocks();
         CheckGimmicks();
+        CheckPits();
         if (id_.stage == MAP_STAGE_DEMO) CheckDemoWalk();
         else CheckReachability();
         return faults_;
@@ -534,6 +535,25 @@ private:
         }
         if (id_.stage == 20 && terrain_[92].empty())
             Fault("stage 4-5: the witch takes only fireballs, so the arena needs a fire item block (92)");
+    }
+
+    // The bottom edge of the map carries the player like a floor, so a pit
+    // with nothing at its bottom costs a fall nothing: he stands down there
+    // and jumps out. Every column open down to the bottom row must end in
+    // something he sees and pays for: poison, magma, spikes, or water.
+    void CheckPits() {
+        int bottom = map_.height - 1;
+        auto open = [this](int c, int r) {
+            int t = T(c, r);
+            return !Solid(c, r) && !IsHazard(t) && !IsHurtTile(t) && !IsWater(t);
+        };
+        for (int c = 0; c < map_.width; c++) {
+            // He is two cells tall: a single open cell under a floor is no pit.
+            if (!open(c, bottom) || !open(c, bottom - 1)) continue;
+            Fault(c, bottom,
+                  "a pit open to the bottom of the map: the bottom edge would carry a fallen player; end it in "
+                  "poison, magma, spikes or water");
+        }
     }
 
     // --- Reachability ------------------------------------------------------
