@@ -4,6 +4,7 @@
 
 #include "common/play_state.h"
 #include "platform/platform.h"
+#include "shell/startup.h"
 #include "shell/title_menus.h"
 #include "stage/assets.h"
 #include "stage/bosses.h"

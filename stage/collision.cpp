@@ -27,8 +27,6 @@ constexpr int WINDOW_COLUMNS = 21;
 constexpr int WINDOW_ROWS = 16;
 
 
-void TakeLife() { lifePerDifficulty[difficulty] = static_cast<int8_t>(lifePerDifficulty[difficulty] - 1); }
-
 bool InRange(int code, int low, int high) { return code >= low && code <= high; }
 
 // The cell under a position. The grid has no cells left of or above the map,
@@ -116,7 +114,7 @@ void HurtPlayer() {
     if (playerInvincible != 0 || paused != 0 || gameOverState != 0 || fellIntoHazard != 0 || clearState != 0) return;
     playerInvincible = 1;
     playerInvincibleTimer = 120;
-    TakeLife();
+    ChangeLife(-1);
     PlaySoundEffect(SOUND_DAMAGE);
 }
 
@@ -135,7 +133,7 @@ void HurtContacts(float h, float l, float topWindowHigh, float topWindowLow) {
 // spares the life, and every touch renews the invincibility and the return.
 void FallIntoHazard(int secondSound) {
     if (fellIntoHazard == 0) {
-        TakeLife();
+        ChangeLife(-1);
         PlaySoundEffect(SOUND_DAMAGE);
         PlaySoundEffect(secondSound);
     }

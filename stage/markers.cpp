@@ -66,7 +66,7 @@ void RunOutOfAir(int refill) {
     playerInvincible = 1;
     playerInvincibleTimer = 120;
     airGauge = refill;
-    lifePerDifficulty[difficulty] = static_cast<int8_t>(lifePerDifficulty[difficulty] - 1);
+    ChangeLife(-1);
     PlaySoundEffect(SOUND_DAMAGE);
 }
 
