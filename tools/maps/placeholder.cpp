@@ -8,6 +8,8 @@
 namespace {
 
 const int GROUND_TOP = 24, GROUND = 25;
+// A gap ends in poison, so a fall costs something.
+const int POISON = 13;
 
 void Ground(FmfMap& m, int from, int to, int top) {
     for (int c = from; c <= to && c < m.width; c++)
@@ -53,7 +55,7 @@ FmfMap PlaceholderMap(int stage, int difficulty) {
     int gap = 2 + difficulty;
     for (int at : {22, 44, 66})
         for (int c = at; c < at + gap; c++)
-            for (int r = 13; r < 15; r++) m.Set(LAYER_TERRAIN, c, r, 0);
+            for (int r = 13; r < 15; r++) m.Set(LAYER_TERRAIN, c, r, r == 14 ? POISON : 0);
     // A two-step rise and the stars that mark the way.
     Ground(m, 30, 35, 12);
     Ground(m, 32, 35, 11);
