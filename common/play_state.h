@@ -32,6 +32,12 @@ extern int clearState;
 extern int gameOverState;
 extern int warpState;  // the player routine enters and leaves pipes; the shell warps
 
+// Almost every actor moves, counts and animates only in a running frame, and
+// draws in every frame.
+inline bool IsRunningFrame() {
+    return paused == 0 && stageRunning == 1 && clearState == CLEAR_NONE && gameOverState == GAME_OVER_NONE;
+}
+
 // ---- Device and difficulty -------------------------------------------------
 enum InputDevice { INPUT_KEYBOARD = 0, INPUT_CONTROLLER = 1 };
 enum Difficulty { DIFFICULTY_EASY = 0, DIFFICULTY_NORMAL = 1, DIFFICULTY_HARD = 2 };
