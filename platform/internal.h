@@ -128,6 +128,12 @@ void SetArchivePath(const std::string& path);
 int LoadGraphFromPixels(int width, int height, const uint32_t* argb);
 // The length of a loaded sound in milliseconds (-1 for an invalid handle).
 int SoundLengthMs(int soundHandle);
+// Lets a real (not scripted) run start on a video driver that shows nothing,
+// as the tests of the window do with SDL's dummy driver.
+void AllowInvisibleVideo(bool allowed);
+// Takes the window's real size to be width x height, as a window that does
+// not follow a full-screen switch reports it; 0, 0 asks the system again.
+void PretendWindowSize(int width, int height);
 }  // namespace test
 
 }  // namespace platform

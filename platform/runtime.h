@@ -12,6 +12,14 @@ namespace platform {
 // a message box may sit on.
 SDL_Window* VisibleWindow();
 
+// ---- X server (x11.cpp) -------------------------------------------------------
+// The window's size as the X server has it: after a switch to full screen
+// without a window manager it stays small while SDL believes it grew. False
+// when the window is not on X11.
+bool X11WindowSize(SDL_Window* window, int& width, int& height);
+// Stores the title in every title property as UTF-8.
+void X11SetUtf8Title(SDL_Window* window, const char* title);
+
 // ---- Window icon (icon.cpp) ------------------------------------------------
 constexpr int ICON_SIZE = 32;
 // The icon of resource 101 as 0xAARRGGBB, row after row.

@@ -10,6 +10,9 @@
 // ends in Mesa's software OpenGL, which keeps a dozen threads busy for a
 // picture this size, so then the back buffer is blitted straight onto the
 // window surface instead. PLATFORM_PRESENT=surface or =renderer forces a way.
+// The picture is fitted to the window's size as the system has it, not as SDL
+// believes it: without a window manager a full-screen switch leaves the
+// window small while SDL takes it for the size of the screen.
 #include <SDL.h>
 
 #include <algorithm>
@@ -56,6 +59,16 @@ SDL_Texture* texture = nullptr;
 SDL_Surface* backSurface = nullptr;  // wraps backBuffer without copying
 
 Uint8 keySnapshot[SDL_NUM_SCANCODES];
+// Keys that went down since the last pump. A tap that is over before the
+// next frame never shows in SDL's keyboard state, so it reads as held for
+// that one frame instead of being lost.
+Uint8 keysDownSincePump[SDL_NUM_SCANCODES];
+
+// The window's size as the system has it (see the top of the file).
+int windowWidth = SCREEN_WIDTH, windowHeight = SCREEN_HEIGHT;
+int pretendedWidth = 0, pretendedHeight = 0;  // test hook: 0 asks the system
+// Tests run the real window on SDL's dummy driver, which shows nothing.
+bool invisibleVideoAllowed = false;
 
 struct Pad {
     SDL_JoystickID id;
@@ -73,8 +86,20 @@ SDL_Window* CreateGameWindow() {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (!settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    return SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            SCREEN_WIDTH, SCREEN_HEIGHT, flags);
+    SDL_Window* created = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                           SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH, SCREEN_HEIGHT, flags);
+    X11SetUtf8Title(created, settings.title.c_str());
+    return created;
+}
+
+void MeasureWindow() {
+    if (!window) return;
+    if (pretendedWidth > 0 && pretendedHeight > 0) {
+        windowWidth = pretendedWidth;
+        windowHeight = pretendedHeight;
+    } else if (!X11WindowSize(window, windowWidth, windowHeight)) {
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    }
 }
 
 void ApplyIcon() {
@@ -154,8 +179,7 @@ bool StartRenderer(bool checkSoftware) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) return false;
-    if ((checkSoftware && RendererIsSoftware(renderer)) || !CreateTexture() ||
-        SDL_RenderSetLogicalSize(renderer, SCREEN_WIDTH, SCREEN_HEIGHT) != 0) {
+    if ((checkSoftware && RendererIsSoftware(renderer)) || !CreateTexture()) {
         StopRenderer();
         return false;
     }
@@ -210,16 +234,18 @@ SDL_Rect Letterbox(int w, int h) {
 void PresentToSurface() {
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target) return;
-    SDL_Rect picture = Letterbox(target->w, target->h);
+    // Past the window's real size the surface is never seen.
+    int w = std::min(target->w, windowWidth), h = std::min(target->h, windowHeight);
+    SDL_Rect picture = Letterbox(w, h);
     if (picture.w <= 0 || picture.h <= 0) return;
     Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
     SDL_Rect bars[2];
     if (picture.x > 0) {
-        bars[0] = {0, 0, picture.x, target->h};
-        bars[1] = {picture.x + picture.w, 0, target->w - picture.x - picture.w, target->h};
+        bars[0] = {0, 0, picture.x, h};
+        bars[1] = {picture.x + picture.w, 0, w - picture.x - picture.w, h};
     } else {
-        bars[0] = {0, 0, target->w, picture.y};
-        bars[1] = {0, picture.y + picture.h, target->w, target->h - picture.y - picture.h};
+        bars[0] = {0, 0, w, picture.y};
+        bars[1] = {0, picture.y + picture.h, w, h - picture.y - picture.h};
     }
     for (const SDL_Rect& bar : bars) {
         if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, black);
@@ -233,10 +259,20 @@ void PresentToSurface() {
 }
 
 void PresentWithRenderer() {
+    int outputW = 0, outputH = 0;
+    if (SDL_GetRendererOutputSize(renderer, &outputW, &outputH) != 0) return;
+    int w = std::min(outputW, windowWidth), h = std::min(outputH, windowHeight);
+    SDL_Rect picture = Letterbox(w, h);
+    // OpenGL counts from the bottom of the real window while SDL places the
+    // picture on the output it believes in, so a window smaller than SDL's
+    // idea sees the bottom of that output.
+    SDL_RendererInfo info;
+    if (h < outputH && SDL_GetRendererInfo(renderer, &info) == 0 && std::strncmp(info.name, "opengl", 6) == 0)
+        picture.y += outputH - h;
     SDL_UpdateTexture(texture, nullptr, backBuffer, SCREEN_WIDTH * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderCopy(renderer, texture, nullptr, &picture);
     SDL_RenderPresent(renderer);
 }
 
@@ -323,6 +359,7 @@ int JoystickBits(SDL_Joystick* j) {
 
 void ShutDownWindow() {
     std::memset(keySnapshot, 0, sizeof keySnapshot);
+    std::memset(keysDownSincePump, 0, sizeof keysDownSincePump);
     for (const Pad& pad : pads) ClosePadHandles(pad);
     pads.clear();
     StopRenderer();
@@ -340,6 +377,15 @@ int InitReal() {
         return -1;
     }
     sdlStarted = true;
+    // Without a display SDL falls back to a driver that shows nothing; only
+    // the scripted mode may run without a window.
+    if (!invisibleVideoAllowed && (DriverIs("offscreen") || DriverIs("dummy"))) {
+        std::fprintf(stderr, "DxLib_Init: no display (SDL's %s video driver shows no window)\n",
+                     SDL_GetCurrentVideoDriver());
+        SDL_Quit();
+        sdlStarted = false;
+        return -1;
+    }
     // Without controller support the game still runs on the keyboard.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "DxLib_Init: no controller support (%s)\n", SDL_GetError());
@@ -353,6 +399,7 @@ int InitReal() {
         return -1;
     }
     ApplyIcon();
+    MeasureWindow();
     return 0;
 }
 
@@ -383,6 +430,10 @@ void PumpEvents() {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) CloseWindowByPlayer();
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) MeasureWindow();
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.scancode < SDL_NUM_SCANCODES) keysDownSincePump[event.key.keysym.scancode] = 1;
             break;
         case SDL_JOYDEVICEADDED:
             OpenPad(event.jdevice.which);
@@ -403,6 +454,8 @@ void PumpEvents() {
     std::memset(keySnapshot, 0, sizeof keySnapshot);
     int copied = std::min(count, static_cast<int>(SDL_NUM_SCANCODES));
     if (state && copied > 0) std::memcpy(keySnapshot, state, static_cast<size_t>(copied));
+    for (int key = 0; key < SDL_NUM_SCANCODES; ++key) keySnapshot[key] |= keysDownSincePump[key];
+    std::memset(keysDownSincePump, 0, sizeof keysDownSincePump);
 }
 
 bool RealKeyHeld(int keyCode) {
@@ -429,7 +482,10 @@ int SetGraphMode(int width, int height, int, int) {
 
 int SetMainWindowText(const wchar_t* text) {
     settings.title = text ? WideToUtf8(text, std::wcslen(text)) : std::string();
-    if (window) SDL_SetWindowTitle(window, settings.title.c_str());
+    if (window) {
+        SDL_SetWindowTitle(window, settings.title.c_str());
+        X11SetUtf8Title(window, settings.title.c_str());
+    }
     return 0;
 }
 
@@ -441,6 +497,7 @@ int ChangeWindowMode(int windowed) {
     // Desktop full screen: no mode change, the picture is scaled with bars.
     Uint32 mode = windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (SDL_SetWindowFullscreen(window, mode) != 0) return -1;
+    MeasureWindow();
     settings.windowed = windowed != FALSE;
     ApplyCursor();
     return 0;
@@ -475,6 +532,7 @@ int DxLib_Init() {
     closed = false;
     flippedBefore = false;
     std::memset(keySnapshot, 0, sizeof keySnapshot);
+    std::memset(keysDownSincePump, 0, sizeof keysDownSincePump);
     if (Headless()) {
         // A scripted run must stay killable by the test that started it.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -536,3 +594,12 @@ int ScreenFlip() {
     ScriptAfterFlip();
     return 0;
 }
+
+namespace platform::test {
+void AllowInvisibleVideo(bool allowed) { invisibleVideoAllowed = allowed; }
+void PretendWindowSize(int width, int height) {
+    pretendedWidth = width;
+    pretendedHeight = height;
+    MeasureWindow();
+}
+}  // namespace platform::test

@@ -24,10 +24,13 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         ASSERT_FALSE(platform::Headless());
+        platform::test::AllowInvisibleVideo(true);
         platform::test::SetLogSink([this](const std::string& line) { log.push_back(line); });
     }
     void TearDown() override {
         DxLib_End();
+        platform::test::PretendWindowSize(0, 0);
+        platform::test::AllowInvisibleVideo(false);
         platform::test::SetLogSink(nullptr);
     }
     std::vector<std::string> log;
@@ -122,6 +125,48 @@ TEST_F(SystemTest, FlipShowsTheBackBufferScaledWithBlackBars) {
     }
 }
 
+// Without a window manager the window stays 640 x 480 after the switch while
+// SDL takes it for the whole (dummy) screen: the picture must fit the window
+// that is really there, not be cut to the corner of a screen-sized one.
+TEST_F(SystemTest, FullScreenFitsTheWindowThatIsReallyThere) {
+    ASSERT_EQ(DxLib_Init(), 0);
+    auto* window = static_cast<SDL_Window*>(GetMainWindowHandle());
+    SetWindowVisibleFlag(TRUE);
+    FillBackBuffer();
+    platform::test::PretendWindowSize(640, 480);
+    ASSERT_EQ(ChangeWindowMode(FALSE), 0);
+    ProcessMessage();
+    ScreenFlip();
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_GT(surface->w, 640) << "the dummy screen must be larger than the window for this test";
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) wrong += SurfacePixel(surface, x, y) != Pattern(x, y);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A key pressed and released between two frames is held for the next frame
+// alone. Pushed events leave SDL's keyboard state untouched, just like a tap
+// that is over before the frame reads it.
+TEST_F(SystemTest, KeyTapBetweenFramesIsHeldForOneFrame) {
+    ASSERT_EQ(DxLib_Init(), 0);
+    for (SDL_EventType type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = SDL_SCANCODE_TAB;
+        SDL_PushEvent(&event);
+    }
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_TAB), 0);
+    ProcessMessage();
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_TAB), 1);
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_ESCAPE), 0);
+    ProcessMessage();
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_TAB), 0);
+}
+
 TEST_F(SystemTest, CloseIsStickyAndTheGameGoesOnHarmlessly) {
     ASSERT_EQ(DxLib_Init(), 0);
     auto* window = static_cast<SDL_Window*>(GetMainWindowHandle());
@@ -161,11 +206,21 @@ TEST_F(SystemTest, MessageBoxWithoutDisplayWritesToStderr) {
 }
 
 TEST_F(SystemTest, NoDisplayMeansInitFails) {
-    setenv("SDL_VIDEODRIVER", "no-such-display", 1);
-    EXPECT_EQ(DxLib_Init(), -1);
-    EXPECT_EQ(GetMainWindowHandle(), nullptr);
-    EXPECT_EQ(ProcessMessage(), -1);
-    EXPECT_EQ(DxLib_End(), 0);
+    struct Case {
+        const char* driver;
+        bool invisibleAllowed;
+    } cases[] = {{"no-such-display", true}, {"dummy", false}, {"offscreen", false}};
+    for (const Case& c : cases) {
+        setenv("SDL_VIDEODRIVER", c.driver, 1);
+        platform::test::AllowInvisibleVideo(c.invisibleAllowed);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(DxLib_Init(), -1) << c.driver;
+        std::string text = testing::internal::GetCapturedStderr();
+        EXPECT_NE(text.find("DxLib_Init: no display"), std::string::npos) << text;
+        EXPECT_EQ(GetMainWindowHandle(), nullptr);
+        EXPECT_EQ(ProcessMessage(), -1);
+        EXPECT_EQ(DxLib_End(), 0);
+    }
 }
 
 // A stand-in for xdg-open records what it was given, then stays until told to

@@ -74,6 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"window_closed_in_play", "answer yes\nanswer no\nclose 30\nlimit 2000\n", true, 0, "exit 0", ""}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
+// With no display SDL would quietly pick a driver that shows nothing and the
+// game would run unseen until killed; it must refuse to start instead.
+TEST(StartUpFailures, NoDisplayRefusesToStart) {
+    std::string folder = MakeTestFolder("startup-no-display");
+    CopySampleData(folder);
+    GameRun run = RunGameUnscripted(folder, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 30);
+    EXPECT_EQ(run.exitCode, 255) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("DxLib_Init: no display"), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("Direct3Dの初期化に失敗しました。"), std::string::npos) << run.stderrText;
+    EXPECT_EQ(run.log, (std::vector<std::string>{"msgbox 40010 0 Direct3Dの初期化に失敗しました。", "exit 255"}));
+}
+
 TEST(StartUpFailures, MissingLoadingScreenImageIsFatal) {
     for (const char* image : {"texture/nurupeko.png", "texture/wait.png"}) {
         std::string folder = MakeTestFolder("startup-missing-image");

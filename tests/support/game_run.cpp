@@ -46,6 +46,22 @@ GameRun RunGameScript(const std::string& folder, const std::string& script) {
     return run;
 }
 
+GameRun RunGameUnscripted(const std::string& folder, const std::string& environment, int timeoutSeconds) {
+    fs::path dir(folder);
+    fs::remove(dir / "log.txt");
+    std::string command = "cd '" + folder + "' && env -u PLATFORM_SCRIPT " + environment +
+                          " PLATFORM_LOG=log.txt timeout " + std::to_string(timeoutSeconds) + " '" + std::string(TEST_BINARY_DIR) +
+                          "/nurupeko' 2> stderr.txt";
+    int status = std::system(command.c_str());
+    GameRun run;
+    run.folder = folder;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(ReadWhole(dir / "log.txt"));
+    for (std::string line; std::getline(lines, line);) run.log.push_back(line);
+    run.stderrText = ReadWhole(dir / "stderr.txt");
+    return run;
+}
+
 bool LogHas(const GameRun& run, const std::string& prefix) {
     for (const std::string& line : run.log) {
         if (line.rfind(prefix, 0) == 0) return true;
