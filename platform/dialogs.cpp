@@ -133,12 +133,13 @@ int MessageBoxW(HWND, const wchar_t* text, const wchar_t* caption, unsigned int 
 HINSTANCE ShellExecuteW(HWND, const wchar_t* verb, const wchar_t* file, const wchar_t*, const wchar_t*, int) {
     if (!file || (verb && std::wcscmp(verb, L"open") != 0)) return nullptr;
     std::string path = Utf8(file);
-    platform::Log("open " + path);
-    if (!platform::Headless() && !path.empty()) {
-        std::error_code error;
-        std::filesystem::path absolute = std::filesystem::absolute(path, error);
-        Spawn("xdg-open", error ? path : absolute.string());
-    }
+    if (path.empty()) return nullptr;
+    // The viewer gets an absolute path as one argument: no shell, no search.
+    std::error_code error;
+    std::string absolute = std::filesystem::absolute(path, error).string();
+    if (error) absolute = path;
+    platform::Log("open " + absolute);
+    if (!platform::Headless()) Spawn("xdg-open", absolute);
     // Above 32 means "started" to a caller that looks; the game does not.
     return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(33));
 }

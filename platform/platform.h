@@ -166,3 +166,6 @@ int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, unsigne
 HINSTANCE ShellExecuteW(HWND owner, const wchar_t* verb, const wchar_t* file,
                         const wchar_t* parameters, const wchar_t* directory, int showCmd);
 errno_t fopen_s(FILE** file, const char* name, const char* mode);
+// Hands what was written to the file down to the disk (fflush, then fsync):
+// 0 once it is there, -1 on failure.
+int SyncFileToDisk(FILE* file);

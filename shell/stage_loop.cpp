@@ -90,19 +90,19 @@ void StartStageClear(bool withSound) {
 
 static bool QuitRequested() { return CheckHitKey(KEY_INPUT_ESCAPE) == 1 || ProcessMessage() != 0; }
 
-static void DrawGoalFlagAndTestGoal() {
+void DrawGoalFlagAndTestGoal(bool withSound) {
     if (goalPresent != 1) return;
     DrawGraph(static_cast<int>(goalX + scrollX), static_cast<int>(goalY + scrollY), textureHandles[TEX_GOAL_FLAG], TRUE);
     if (clearState == CLEAR_NONE && goalX - 32 < playerX && playerX < goalX + 160 && goalY - 64 < playerY &&
         playerY < goalY + 320) {
-        StartStageClear(true);
+        StartStageClear(withSound);
     }
 }
 
-static void TestBossDefeats() {
+void TestBossDefeats(bool withSound) {
     const int* activeFlags[] = {&boss1Active, &boss2Active, &boss3Active, &boss4Active};
     for (const int* active : activeFlags) {
-        if (*active == -1 && clearState == CLEAR_NONE) StartStageClear(true);
+        if (*active == -1 && clearState == CLEAR_NONE) StartStageClear(withSound);
     }
 }
 
@@ -113,7 +113,7 @@ PlayFrameResult RunPlayFrame() {
     UpdateFpsCounter();
     DrawBackgroundAndWind();
     UpdateCamera();
-    DrawGoalFlagAndTestGoal();
+    DrawGoalFlagAndTestGoal(true);
     if (stageHasBoss == 1) UpdateBosses();
     DrawBackgroundTiles();
     UpdatePlayer();
@@ -121,7 +121,7 @@ PlayFrameResult RunPlayFrame() {
     DrawMapTiles();
     UpdateSwitchCountdowns();
     UpdateEnemies();
-    TestBossDefeats();
+    TestBossDefeats(true);
     UpdateLifts();
     if (warpState == WARP_NONE && fellIntoHazard == 0) CollidePlayerWithTiles();
     UpdateMenusOrHud();

@@ -13,3 +13,7 @@ StageResult RunStage();
 PlayFrameResult RunPlayFrame();
 void ResetPlayState(bool demo);
 void StartStageClear(bool withSound);
+// The goal flag and its touch test, and the four boss-defeated tests, of the
+// play frame and the title frame (whose clears are silent).
+void DrawGoalFlagAndTestGoal(bool withSound);
+void TestBossDefeats(bool withSound);

@@ -135,7 +135,7 @@ TEST_F(ScriptTest, MessageBoxesTakeQueuedAnswersAndLogOneLineEach) {
 TEST_F(ScriptTest, OpeningTheReadmeOnlyLogs) {
     Begin("");
     ShellExecuteW(GetMainWindowHandle(), L"open", L"readme.txt", nullptr, nullptr, SW_SHOWNORMAL);
-    EXPECT_EQ(log, std::vector<std::string>{"open readme.txt"});
+    EXPECT_EQ(log, std::vector<std::string>{"open " + (std::filesystem::current_path() / "readme.txt").string()});
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child was started";
     EXPECT_EQ(errno, ECHILD);

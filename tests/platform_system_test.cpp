@@ -242,7 +242,7 @@ TEST_F(SystemTest, OpeningTheReadmeStartsTheOpenerWithoutWaiting) {
     setenv("PATH", (folder.string() + ":" + oldPath).c_str(), 1);
     ShellExecuteW(nullptr, L"open", L"readme.txt", nullptr, nullptr, SW_SHOWNORMAL);
     setenv("PATH", oldPath.c_str(), 1);
-    EXPECT_EQ(log, std::vector<std::string>{"open readme.txt"});
+    EXPECT_EQ(log, std::vector<std::string>{"open " + (std::filesystem::current_path() / "readme.txt").string()});
 
     auto waitFor = [](const std::function<bool()>& done) {
         for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

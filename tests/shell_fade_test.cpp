@@ -27,16 +27,16 @@ int BrightestChannel(const platform::DecodedPng& png) {
     return brightest;
 }
 
-// Frame 1 is the loading screen; the stage's fade-in runs in frames 2 to 53
-// and its first play frame is 54; the intro banner releases play at 313.
+// Frame 1 is the loading screen; the title's fade-in runs in frames 2 to 53.
+// Through the title, stage 1's frames come TITLE_FRAMES later.
 const char* const KEYBOARD_WINDOWED = "answer yes\nanswer no\n";
 
 TEST(Fade, FadeInRunsFiftyTwoFramesAndEndsFullyClear) {
     std::string folder = MakeTestFolder("fade-in");
     CopySampleData(folder);
-    GameRun run = RunGameScript(folder, std::string(KEYBOARD_WINDOWED) +
-                                            "shot 2 first.png\nshot 52 before-last.png\nshot 53 last.png\n"
-                                            "shot 150 banner.png\nlimit 150\n");
+    GameRun run = RunGameScript(folder, ThroughTitle(std::string(KEYBOARD_WINDOWED) +
+                                                         "shot 2 first.png\nshot 52 before-last.png\n"
+                                                         "shot 53 last.png\nshot 150 banner.png\nlimit 150\n"));
     ASSERT_EQ(run.exitCode, 3) << run.stderrText;
     EXPECT_LE(BrightestChannel(Shot(run, "first.png")), 6);  // alpha 250: all but black
     platform::DecodedPng beforeLast = Shot(run, "before-last.png");
@@ -50,9 +50,9 @@ TEST(Fade, LeavingThroughThePauseScreenFadesOutToBlack) {
     std::string folder = MakeTestFolder("fade-out");
     CopySampleData(folder);
     // Pause at 400, the title key at 402: the fade-out runs in frames 402 to 453.
-    GameRun run = RunGameScript(folder, std::string(KEYBOARD_WINDOWED) +
-                                            "key tab 400\nkey t 402\nshot 402 first.png\nshot 452 before-last.png\n"
-                                            "shot 453 last.png\nlimit 453\n");
+    GameRun run = RunGameScript(folder, ThroughTitle(std::string(KEYBOARD_WINDOWED) +
+                                                         "key tab 400\nkey t 402\nshot 402 first.png\n"
+                                                         "shot 452 before-last.png\nshot 453 last.png\nlimit 453\n"));
     ASSERT_EQ(run.exitCode, 3) << run.stderrText;
     EXPECT_GT(BrightestChannel(Shot(run, "first.png")), 100);
     EXPECT_EQ(BrightestChannel(Shot(run, "before-last.png")), 0);

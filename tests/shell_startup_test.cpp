@@ -12,23 +12,6 @@ const char* const NO_DATA_TEXT = "data.bin ファイルが見つかりません�
 const char* const INPUT_QUESTION = "msgbox 40044 ";
 const char* const NO_PAD_WARNING = "msgbox 40010 1 ゲームコントローラーを認識できませんでした。";
 
-// A copy of the sample archive with one entry left out or replaced.
-void WriteAlteredArchive(const std::string& folder, const std::string& dropName, const std::string& replaceName = "",
-                         const std::vector<uint8_t>& replacement = {}) {
-    archive::Reader reader;
-    std::string error;
-    ASSERT_TRUE(reader.Open(std::string(TEST_RUN_DIR) + "/data.bin", ArchiveKey(), &error)) << error;
-    std::vector<archive::Entry> entries;
-    for (const std::string& name : reader.Names()) {
-        if (name == dropName) continue;
-        archive::Entry entry{name, {}};
-        if (name == replaceName) entry.data = replacement;
-        else ASSERT_TRUE(reader.Read(name, entry.data));
-        entries.push_back(std::move(entry));
-    }
-    ASSERT_TRUE(archive::Write(folder + "/data.bin", entries, ArchiveKey(), &error)) << error;
-}
-
 struct StartCase {
     const char* name;
     const char* script;
@@ -89,7 +72,7 @@ TEST(StartUpFailures, NoDisplayRefusesToStart) {
 TEST(StartUpFailures, MissingLoadingScreenImageIsFatal) {
     for (const char* image : {"texture/nurupeko.png", "texture/wait.png"}) {
         std::string folder = MakeTestFolder("startup-missing-image");
-        WriteAlteredArchive(folder, image);
+        WriteAlteredArchive(folder, {image});
         GameRun run = RunGameScript(folder, "answer yes\nanswer no\nlimit 500\n");
         EXPECT_EQ(run.exitCode, 255) << image;
         EXPECT_TRUE(LogHas(run, "msgbox 40010 1 テクスチャーの読み込みに失敗しました。")) << image;
@@ -98,7 +81,7 @@ TEST(StartUpFailures, MissingLoadingScreenImageIsFatal) {
 
 TEST(StartUpFailures, MissingSoundIsFatalOnTheLoadingScreen) {
     std::string folder = MakeTestFolder("startup-missing-sound");
-    WriteAlteredArchive(folder, "sound/pipe.mp3");
+    WriteAlteredArchive(folder, {"sound/pipe.mp3"});
     // Loads finish a few per frame, so the failure shows before the last loading frame.
     GameRun run = RunGameScript(folder, "loads 4\nanswer yes\nanswer no\nlimit 500\n");
     EXPECT_EQ(run.exitCode, 255);
@@ -107,8 +90,8 @@ TEST(StartUpFailures, MissingSoundIsFatalOnTheLoadingScreen) {
 
 TEST(StartUpFailures, BrokenFirstMapIsFatal) {
     std::string folder = MakeTestFolder("startup-bad-map");
-    WriteAlteredArchive(folder, "", "map/map111.fmf", {'F', 'M', 'F', 'X', 0, 0, 0, 0});
-    GameRun run = RunGameScript(folder, "answer yes\nanswer no\nlimit 500\n");
+    WriteAlteredArchive(folder, {}, "map/map111.fmf", {'F', 'M', 'F', 'X', 0, 0, 0, 0});
+    GameRun run = RunGameScript(folder, ThroughTitle("answer yes\nanswer no\nlimit 500\n"));
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_TRUE(LogHas(run, "msgbox 40010 1 ステージの読み込みに失敗しました。"));
 }

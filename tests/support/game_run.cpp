@@ -1,12 +1,17 @@
 #include "support/game_run.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "archive_format.h"
 
 namespace fs = std::filesystem;
 
@@ -70,3 +75,43 @@ bool LogHas(const GameRun& run, const std::string& prefix) {
 }
 
 std::string ArchiveKey() { return ReadWhole(TEST_KEY_FILE); }
+
+const char* const TITLE_TO_STAGE_ONE = "key return 2\nkey return 4\nkey return 6\nkey return 8\n";
+
+std::string ThroughTitle(const std::string& stageScript) {
+    std::istringstream lines(stageScript);
+    std::string result = TITLE_TO_STAGE_ONE;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> parts;
+        for (std::string word; words >> word;) parts.push_back(word);
+        // Which words are frame numbers: key/pad NAME F [G], close F, shot F PATH, limit F.
+        size_t first = 0, last = 0;
+        if (!parts.empty() && (parts[0] == "key" || parts[0] == "pad")) first = 2, last = parts.size();
+        else if (!parts.empty() && (parts[0] == "close" || parts[0] == "limit" || parts[0] == "shot")) first = 1, last = 2;
+        std::string shifted;
+        for (size_t i = 0; i < parts.size(); i++) {
+            std::string word = parts[i];
+            if (i >= first && i < last && first > 0) word = std::to_string(std::stoi(word) + TITLE_FRAMES);
+            shifted += (i == 0 ? "" : " ") + word;
+        }
+        result += (parts.empty() ? line : shifted) + "\n";
+    }
+    return result;
+}
+
+void WriteAlteredArchive(const std::string& folder, const std::vector<std::string>& drop, const std::string& replaceName,
+                         const std::vector<uint8_t>& replacement) {
+    archive::Reader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(std::string(TEST_RUN_DIR) + "/data.bin", ArchiveKey(), &error)) << error;
+    std::vector<archive::Entry> entries;
+    for (const std::string& name : reader.Names()) {
+        if (std::find(drop.begin(), drop.end(), name) != drop.end()) continue;
+        archive::Entry entry{name, {}};
+        if (name == replaceName) entry.data = replacement;
+        else ASSERT_TRUE(reader.Read(name, entry.data));
+        entries.push_back(std::move(entry));
+    }
+    ASSERT_TRUE(archive::Write(folder + "/data.bin", entries, ArchiveKey(), &error)) << error;
+}

@@ -2,6 +2,7 @@
 // own, and reports what it did: exit code, log lines, screenshots.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,18 @@ GameRun RunGameUnscripted(const std::string& folder, const std::string& environm
 bool LogHas(const GameRun& run, const std::string& prefix);
 // The key the build packs data.bin with.
 std::string ArchiveKey();
+
+// A first run reaches stage 1 through the title: the menus take Return in the
+// title's fade-in (frames 2, 4, 6 and 8: "ゲームスタート", "やさしい",
+// "つづきから", stage 1), the title fades out, and stage 1's fade-in begins
+// TITLE_FRAMES frames later than it would without the title.
+constexpr int TITLE_FRAMES = 104;
+extern const char* const TITLE_TO_STAGE_ONE;
+// The script with the title keys first and every frame number of its lines
+// (key, pad, close, shot, limit) moved on by TITLE_FRAMES, so a script written
+// for frames of stage 1 runs unchanged after the title.
+std::string ThroughTitle(const std::string& stageScript);
+// A copy of the sample archive in folder with the entries named in drop left
+// out and replaceName (when not empty) holding replacement.
+void WriteAlteredArchive(const std::string& folder, const std::vector<std::string>& drop,
+                         const std::string& replaceName = "", const std::vector<uint8_t>& replacement = {});
