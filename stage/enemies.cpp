@@ -1,43 +1,273 @@
 #include "stage/enemies.h"
 
+#include "platform/platform.h"
+#include "common/play_state.h"
+#include "stage/assets.h"
+#include "stage/camera.h"
+#include "stage/fireballs.h"
+#include "stage/pipes.h"
+#include "stage/player.h"
+#include "stage/stage_table.h"
+
 int routeMarkerX[MAX_ROUTE_MARKERS], routeMarkerY[MAX_ROUTE_MARKERS];
 int routeMarkerCode[MAX_ROUTE_MARKERS];
 int routeMarkerCount = 0;
 
-int enemy1X[N], enemy1Y[N], enemy1VelX[N], enemy1VelY[N], enemy1Direction[N], enemy1Speed[N];
-int enemy1Frame[N], enemy1AnimTimer[N], enemy1Alive[N];
+int enemy1X[MAX_ENEMIES_PER_KIND], enemy1Y[MAX_ENEMIES_PER_KIND], enemy1VelX[MAX_ENEMIES_PER_KIND], enemy1VelY[MAX_ENEMIES_PER_KIND], enemy1Direction[MAX_ENEMIES_PER_KIND], enemy1Speed[MAX_ENEMIES_PER_KIND];
+int enemy1Frame[MAX_ENEMIES_PER_KIND], enemy1AnimTimer[MAX_ENEMIES_PER_KIND], enemy1Alive[MAX_ENEMIES_PER_KIND];
 int enemy1Count = 0;
-int enemy4X[N], enemy4Y[N], enemy4VelX[N], enemy4VelY[N], enemy4Direction[N], enemy4Speed[N];
-int enemy4Frame[N], enemy4AnimTimer[N], enemy4State[N];
+int enemy4X[MAX_ENEMIES_PER_KIND], enemy4Y[MAX_ENEMIES_PER_KIND], enemy4VelX[MAX_ENEMIES_PER_KIND], enemy4VelY[MAX_ENEMIES_PER_KIND], enemy4Direction[MAX_ENEMIES_PER_KIND], enemy4Speed[MAX_ENEMIES_PER_KIND];
+int enemy4Frame[MAX_ENEMIES_PER_KIND], enemy4AnimTimer[MAX_ENEMIES_PER_KIND], enemy4State[MAX_ENEMIES_PER_KIND];
 int enemy4Count = 0;
-int enemy5X[N], enemy5Y[N], enemy5VelX[N], enemy5VelY[N], enemy5Direction[N], enemy5Speed[N];
-int enemy5Frame[N], enemy5AnimTimer[N], enemy5Alive[N];
+int enemy5X[MAX_ENEMIES_PER_KIND], enemy5Y[MAX_ENEMIES_PER_KIND], enemy5VelX[MAX_ENEMIES_PER_KIND], enemy5VelY[MAX_ENEMIES_PER_KIND], enemy5Direction[MAX_ENEMIES_PER_KIND], enemy5Speed[MAX_ENEMIES_PER_KIND];
+int enemy5Frame[MAX_ENEMIES_PER_KIND], enemy5AnimTimer[MAX_ENEMIES_PER_KIND], enemy5Alive[MAX_ENEMIES_PER_KIND];
 int enemy5Count = 0;
 
-int enemy2X[N], enemy2Y[N], enemy2State[N], enemy2ThrowTimer[N], enemy2DeathTimer[N];
-int enemy2HammerActive[N][HAMMERS_PER_THROWER];
-float enemy2HammerX[N][HAMMERS_PER_THROWER], enemy2HammerY[N][HAMMERS_PER_THROWER];
-float enemy2HammerVelX[N][HAMMERS_PER_THROWER], enemy2HammerVelY[N][HAMMERS_PER_THROWER];
+int enemy2X[MAX_ENEMIES_PER_KIND], enemy2Y[MAX_ENEMIES_PER_KIND], enemy2State[MAX_ENEMIES_PER_KIND], enemy2ThrowTimer[MAX_ENEMIES_PER_KIND], enemy2DeathTimer[MAX_ENEMIES_PER_KIND];
+int enemy2HammerActive[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+float enemy2HammerX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER], enemy2HammerY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+float enemy2HammerVelX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER], enemy2HammerVelY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
 int enemy2Count = 0;
 
-int enemy3X[N], enemy3Y[N], enemy3VelX[N], enemy3VelY[N], enemy3State[N], enemy3Alive[N];
-int enemy3HitCount[N], enemy3Frame[N], enemy3AnimTimer[N];
-float enemy3PieceX[4][N], enemy3PieceY[4][N], enemy3PieceVelX[4][N], enemy3PieceVelY[4][N];
+int enemy3X[MAX_ENEMIES_PER_KIND], enemy3Y[MAX_ENEMIES_PER_KIND], enemy3VelX[MAX_ENEMIES_PER_KIND], enemy3VelY[MAX_ENEMIES_PER_KIND], enemy3State[MAX_ENEMIES_PER_KIND], enemy3Alive[MAX_ENEMIES_PER_KIND];
+int enemy3HitCount[MAX_ENEMIES_PER_KIND], enemy3Frame[MAX_ENEMIES_PER_KIND], enemy3AnimTimer[MAX_ENEMIES_PER_KIND];
+float enemy3PieceX[4][MAX_ENEMIES_PER_KIND], enemy3PieceY[4][MAX_ENEMIES_PER_KIND], enemy3PieceVelX[4][MAX_ENEMIES_PER_KIND], enemy3PieceVelY[4][MAX_ENEMIES_PER_KIND];
 int enemy3Count = 0;
 
-float enemy6X[N], enemy6Y[N], enemy6VelX[N], enemy6VelY[N], enemy6Phase[N];
-int enemy6Alive[N];
+float enemy6X[MAX_ENEMIES_PER_KIND], enemy6Y[MAX_ENEMIES_PER_KIND], enemy6VelX[MAX_ENEMIES_PER_KIND], enemy6VelY[MAX_ENEMIES_PER_KIND], enemy6Phase[MAX_ENEMIES_PER_KIND];
+int enemy6Alive[MAX_ENEMIES_PER_KIND];
 int enemy6Count = 0;
 
-float enemy7X[N], enemy7Y[N], enemy7HomeY[N], enemy7VelX[N], enemy7VelY[N];
-int enemy7Column[N], enemy7Row[N], enemy7State[N], enemy7WaitTimer[N], enemy7Alive[N];
+float enemy7X[MAX_ENEMIES_PER_KIND], enemy7Y[MAX_ENEMIES_PER_KIND], enemy7HomeY[MAX_ENEMIES_PER_KIND], enemy7VelX[MAX_ENEMIES_PER_KIND], enemy7VelY[MAX_ENEMIES_PER_KIND];
+int enemy7Column[MAX_ENEMIES_PER_KIND], enemy7Row[MAX_ENEMIES_PER_KIND], enemy7State[MAX_ENEMIES_PER_KIND], enemy7WaitTimer[MAX_ENEMIES_PER_KIND], enemy7Alive[MAX_ENEMIES_PER_KIND];
 int enemy7Count = 0;
 
-float enemy8X[N], enemy8Y[N], enemy8VelX[N], enemy8VelY[N], enemy8Phase[N];
-int enemy8Frame[N], enemy8AnimTimer[N], enemy8FireTimer[N], enemy8Alive[N];
-int enemy8ShotActive[N][ENEMY8_SHOTS], enemy8ShotFrame[N][ENEMY8_SHOTS], enemy8ShotAnimTimer[N][ENEMY8_SHOTS];
-float enemy8ShotX[N][ENEMY8_SHOTS], enemy8ShotY[N][ENEMY8_SHOTS], enemy8ShotAngle[N][ENEMY8_SHOTS];
-float enemy8ShotVelX[N][ENEMY8_SHOTS], enemy8ShotVelY[N][ENEMY8_SHOTS];
+float enemy8X[MAX_ENEMIES_PER_KIND], enemy8Y[MAX_ENEMIES_PER_KIND], enemy8VelX[MAX_ENEMIES_PER_KIND], enemy8VelY[MAX_ENEMIES_PER_KIND], enemy8Phase[MAX_ENEMIES_PER_KIND];
+int enemy8Frame[MAX_ENEMIES_PER_KIND], enemy8AnimTimer[MAX_ENEMIES_PER_KIND], enemy8FireTimer[MAX_ENEMIES_PER_KIND], enemy8Alive[MAX_ENEMIES_PER_KIND];
+int enemy8ShotActive[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotFrame[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotAnimTimer[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
+float enemy8ShotX[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotY[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotAngle[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
+float enemy8ShotVelX[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotVelY[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
 int enemy8Count = 0;
 
-void UpdateEnemies() {}
+
+namespace {
+
+constexpr int FRAMES_PER_CELL = 6;
+constexpr int KNOCK_SPEED_X = 9;
+constexpr int KNOCK_SPEED_Y = -6;
+constexpr int CATCH_INVINCIBLE_FRAMES = 240;
+
+// The touch box of kinds 1, 4 and 5, both ends included.
+bool PlayerTouches(int x, int y) {
+    return playerX >= static_cast<float>(x - 24) && playerX <= static_cast<float>(x + 24) &&
+           playerY >= static_cast<float>(y - 56) && playerY <= static_cast<float>(y + 24);
+}
+
+// A marker turns or re-speeds a follower only when its corner lies exactly on
+// the marker's; spawn cells and markers sit on the 32-pixel grid and every
+// speed divides 32, so no marker on the path is ever skipped.
+void ApplyRouteMarkers(int x, int y, int& direction, int& speed) {
+    for (int m = 0; m < routeMarkerCount; m++) {
+        if (routeMarkerX[m] != x || routeMarkerY[m] != y) continue;
+        int code = routeMarkerCode[m];
+        switch (code) {
+        case MARKER_TURN_LEFT: direction = DIR_LEFT; break;
+        case MARKER_TURN_RIGHT: direction = DIR_RIGHT; break;
+        case MARKER_TURN_UP: direction = DIR_UP; break;
+        case MARKER_TURN_DOWN: direction = DIR_DOWN; break;
+        case MARKER_STOP: speed = 0; break;
+        default:
+            if (code >= MARKER_SPEED_1 && code <= MARKER_SPEED_32) speed = 1 << (code - MARKER_SPEED_1);
+            break;
+        }
+    }
+}
+
+void SetRouteVelocity(int direction, int speed, int& velX, int& velY) {
+    velX = velY = 0;
+    switch (direction) {
+    case DIR_RIGHT: velX = speed; break;
+    case DIR_LEFT: velX = -speed; break;
+    case DIR_DOWN: velY = speed; break;
+    case DIR_UP: velY = -speed; break;
+    }
+}
+
+void FollowRoute(int& x, int& y, int& velX, int& velY, int& direction, int& speed) {
+    ApplyRouteMarkers(x, y, direction, speed);
+    SetRouteVelocity(direction, speed, velX, velY);
+    x = MoveUnlessFarAway(x, velX);
+    y = MoveUnlessFarAway(y, velY);
+}
+
+void Animate(int& timer, int& frame) {
+    timer += 1;
+    if (timer >= FRAMES_PER_CELL) {
+        timer = 0;
+        frame += 1;
+        if (frame > 3) frame = 0;
+    }
+}
+
+void DrawEnemyCell(int x, int y, int frame, int sheet, int mirror) {
+    DrawRectGraph(static_cast<int>(static_cast<float>(x) + scrollX), static_cast<int>(static_cast<float>(y) + scrollY),
+                  frame * 32, 0, 32, 32, textureHandles[sheet], TRUE, mirror);
+}
+
+// The sheet faces left; a follower without horizontal motion looks at the player.
+void DrawKnockableFollower(int i) {
+    int mirror;
+    if (enemy4VelX[i] < 0) mirror = FALSE;
+    else if (enemy4VelX[i] > 0) mirror = TRUE;
+    else mirror = playerX > static_cast<float>(enemy4X[i]) ? TRUE : FALSE;
+    DrawEnemyCell(enemy4X[i], enemy4Y[i], enemy4Frame[i], TEX_ENEMY4, mirror);
+}
+
+// Every fireball in the box is used up; the last one decides the side.
+bool KnockByFireballs(int i) {
+    bool knocked = false;
+    for (int j = 0; j < maxFireballs; j++) {
+        if (fireballActive[j] != 1) continue;
+        float x = static_cast<float>(enemy4X[i]), y = static_cast<float>(enemy4Y[i]);
+        if (!(fireballX[j] > x - 28 && fireballX[j] < x + 28 && fireballY[j] > y - 28 && fireballY[j] < y + 28)) continue;
+        if (fireballVelX[j] > 0.0f) {
+            enemy4VelX[i] = KNOCK_SPEED_X;
+            enemy4State[i] = ENEMY4_KNOCKED_RIGHT;
+        } else {
+            enemy4VelX[i] = -KNOCK_SPEED_X;
+            enemy4State[i] = ENEMY4_KNOCKED_LEFT;
+        }
+        enemy4VelY[i] = KNOCK_SPEED_Y;
+        fireballActive[j] = 0;
+        knocked = true;
+    }
+    return knocked;
+}
+
+void StepAliveKnockableFollower(int i) {
+    if (IsRunningFrame()) {
+        ApplyRouteMarkers(enemy4X[i], enemy4Y[i], enemy4Direction[i], enemy4Speed[i]);
+        // A knocked enemy keeps the knock's velocity for its first move.
+        if (!KnockByFireballs(i)) SetRouteVelocity(enemy4Direction[i], enemy4Speed[i], enemy4VelX[i], enemy4VelY[i]);
+        enemy4X[i] = MoveUnlessFarAway(enemy4X[i], enemy4VelX[i]);
+        enemy4Y[i] = MoveUnlessFarAway(enemy4Y[i], enemy4VelY[i]);
+        if (playerInvincible == 0 && PlayerTouches(enemy4X[i], enemy4Y[i])) ApplyDamageRule();
+    }
+    // It walks in place through pauses, banners and the game over.
+    Animate(enemy4AnimTimer[i], enemy4Frame[i]);
+    SetDrawBright(255, 255, 255);
+    DrawKnockableFollower(i);
+}
+
+void StepKnockedFollower(int i) {
+    if (IsRunningFrame()) {
+        enemy4X[i] += enemy4VelX[i];
+        enemy4Y[i] += enemy4VelY[i];
+        if (enemy4X[i] > mapWidth * 32 || enemy4X[i] < -32 || enemy4Y[i] > mapHeight * 32 || enemy4Y[i] < -32) {
+            enemy4State[i] = ENEMY4_GONE;
+        }
+        enemy4VelY[i] += 1;
+    }
+    SetDrawBright(255, 63, 63);
+    DrawKnockableFollower(i);
+    SetDrawBright(255, 255, 255);
+}
+
+void Catch() {
+    if (barrierActive == 1) {
+        ApplyBarrierHit();
+        return;
+    }
+    playerInvincible = 1;
+    playerInvincibleTimer = CATCH_INVINCIBLE_FRAMES;
+    playerCaught = 1;
+    ChangeLife(-1);
+    // The player counts the presses that free him on from here.
+    escapePressCount = 1;
+    PlaySoundEffect(SOUND_DAMAGE);
+}
+
+}  // namespace
+
+int MoveUnlessFarAway(int position, int velocity) {
+    if (position > FARTHEST_MOVER_POSITION || position < -FARTHEST_MOVER_POSITION) return position;
+    return position + velocity;
+}
+
+void ApplyBarrierHit() {
+    if (barrierCooldown == 0) {
+        barrierHits -= 1;
+        if (barrierHits >= 1) barrierCooldown = 120;
+        else if (barrierHits == 0) barrierCooldown = 45;
+    }
+    if (barrierHits == -1) barrierActive = 0;
+}
+
+void ApplyDamageRule() {
+    if (playerInvincible == 1) return;
+    if (barrierActive == 1) {
+        ApplyBarrierHit();
+        return;
+    }
+    ChangeLife(-1);
+    playerInvincible = 1;
+    playerInvincibleTimer = 120;
+    PlaySoundEffect(SOUND_DAMAGE);
+}
+
+void UpdateHarmlessFollowers() {
+    for (int i = 0; i < enemy1Count; i++) {
+        if (enemy1Alive[i] != 1) continue;
+        bool running = IsRunningFrame();
+        if (running) FollowRoute(enemy1X[i], enemy1Y[i], enemy1VelX[i], enemy1VelY[i], enemy1Direction[i], enemy1Speed[i]);
+        // Unlike the others it also hurts while the clear banner runs.
+        if (paused == 0 && gameOverState == GAME_OVER_NONE && playerInvincible == 0 && PlayerTouches(enemy1X[i], enemy1Y[i])) {
+            ApplyDamageRule();
+        }
+        if (running) Animate(enemy1AnimTimer[i], enemy1Frame[i]);
+        DrawEnemyCell(enemy1X[i], enemy1Y[i], enemy1Frame[i], TEX_ENEMY1, FALSE);
+    }
+}
+
+void UpdateKnockableFollowers() {
+    for (int i = 0; i < enemy4Count; i++) {
+        // A follower knocked in this frame also takes its first knocked step in it.
+        if (enemy4State[i] == ENEMY4_ALIVE) StepAliveKnockableFollower(i);
+        if (enemy4State[i] == ENEMY4_KNOCKED_RIGHT || enemy4State[i] == ENEMY4_KNOCKED_LEFT) StepKnockedFollower(i);
+    }
+}
+
+void UpdateCatchers() {
+    for (int i = 0; i < enemy5Count; i++) {
+        if (enemy5Alive[i] != 1) continue;
+        if (IsRunningFrame()) {
+            FollowRoute(enemy5X[i], enemy5Y[i], enemy5VelX[i], enemy5VelY[i], enemy5Direction[i], enemy5Speed[i]);
+            // It goes on along its route; holding him is the player's own state.
+            if (PlayerTouches(enemy5X[i], enemy5Y[i]) && playerInvincible == 0 && playerCaught == 0 &&
+                escapePressCount == 0) {
+                Catch();
+            }
+            Animate(enemy5AnimTimer[i], enemy5Frame[i]);
+        }
+        DrawEnemyCell(enemy5X[i], enemy5Y[i], enemy5Frame[i], TEX_ENEMY5, FALSE);
+    }
+}
+
+// Filled in with their kinds; their places in the order are fixed here.
+void UpdateHammerThrowers() {}
+void UpdateShellWalkers() {}
+void UpdateSlowingFlyers() {}
+void UpdateJumpers() {}
+void UpdateBigFlyers() {}
+
+void UpdateEnemies() {
+    UpdateHarmlessFollowers();
+    UpdateHammerThrowers();
+    UpdateShellWalkers();
+    UpdateKnockableFollowers();
+    UpdateCatchers();
+    UpdateSlowingFlyers();
+    UpdateJumpers();
+    UpdateBigFlyers();
+    SetDrawBright(255, 255, 255);
+}

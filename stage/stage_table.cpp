@@ -105,3 +105,8 @@ void ReadStageMap(const wchar_t* path) {
         }
     }
 }
+
+int TerrainAt(int column, int row) {
+    if (column < 0 || column >= mapWidth || row < 0 || row >= mapHeight) return 0;
+    return tileMap[column][row][0];
+}
