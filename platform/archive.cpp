@@ -2,9 +2,7 @@
 // set, a path whose first component is "data" (any case) names an entry of
 // "data.bin" in the current directory: "data/texture/tile.png" is the entry
 // "texture/tile.png". Every other path is an ordinary file.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -15,9 +13,6 @@
 #include "platform.h"
 
 namespace {
-
-// Plain files read whole stay below this; no game file comes near it.
-constexpr off_t MAX_PLAIN_FILE_SIZE = off_t(1) << 30;
 
 struct FileIdentity {
     dev_t device = 0;
@@ -105,23 +100,7 @@ std::shared_ptr<archive::Reader> CurrentArchive() {
 }
 
 bool ReadPlainFile(const std::string& path, std::vector<uint8_t>& out) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat info;
-    FILE* file = nullptr;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !(file = fdopen(fd, "rb"))) {
-        ::close(fd);
-        return false;
-    }
-    bool ok = info.st_size <= MAX_PLAIN_FILE_SIZE;
-    if (ok) {
-        out.resize(static_cast<size_t>(info.st_size));
-        ok = out.empty() || std::fread(out.data(), 1, out.size(), file) == out.size();
-    }
-    std::fclose(file);
-    if (!ok) out.clear();
-    return ok;
+    return platform::ReadRegularFile(path, static_cast<long long>(archive::MAX_ENTRY_SIZE), out);
 }
 
 }  // namespace

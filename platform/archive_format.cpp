@@ -56,9 +56,6 @@ constexpr char MAGIC_BYTES[8] = {'N', 'R', 'P', 'K', 'A', 'R', 'C', 0x1A};
 constexpr uint64_t GOLDEN = 0x9E3779B97F4A7C15ull;
 // A key file is a handful of characters; anything larger is not one.
 constexpr uintmax_t MAX_KEY_FILE_SIZE = 4096;
-// Files the packer reads whole; the archive's 64-bit fields hold far more,
-// but an archive this large is surely a mistake.
-constexpr uintmax_t MAX_ENTRY_SIZE = uintmax_t(1) << 32;
 
 uint64_t Mix(uint64_t z) {
     z += GOLDEN;
@@ -206,6 +203,10 @@ bool Write(const std::string& archivePath, const std::vector<Entry>& entries, co
         }
         if (name.size() > layout::MAX_NAME_LENGTH || name.find('\0') != std::string::npos) {
             SetError(error, "bad entry name \"" + name + "\"");
+            return false;
+        }
+        if (entry.data.size() > MAX_ENTRY_SIZE) {
+            SetError(error, "\"" + name + "\" is larger than the game reads");
             return false;
         }
         sorted.emplace_back(std::move(name), &entry);
@@ -494,8 +495,9 @@ bool Reader::Read(const std::string& name, std::vector<uint8_t>& out) const {
     out.clear();
     if (!impl_) return false;
     const Record* r = impl_->Find(name);
-    if (!r) return false;
-    // The size was checked against the file at Open, so this is bounded.
+    // The size was checked against the file at Open, but a sparse file can
+    // still declare gigabytes.
+    if (!r || r->size > MAX_ENTRY_SIZE) return false;
     out.resize(static_cast<size_t>(r->size));
     if (!ReadAt(impl_->fd, r->offset, out.data(), out.size())) {
         out.clear();

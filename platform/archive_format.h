@@ -13,12 +13,18 @@ namespace archive {
 // leading "./" or '/'; lookups normalise the same way.
 std::string NormaliseName(const std::string& name);
 
+// No file of the game comes near this; an entry above it is refused before a
+// byte of it is read, so a forged size cannot make a load allocate gigabytes.
+// Plain files read whole share the bound, and the packer refuses such files.
+constexpr uint64_t MAX_ENTRY_SIZE = uint64_t(64) << 20;
+
 struct Entry {
     std::string name;
     std::vector<uint8_t> data;
 };
 
-// Builds an archive from entries (duplicate names after normalising are an error).
+// Builds an archive from entries (duplicate names after normalising and
+// entries above MAX_ENTRY_SIZE are errors).
 bool Write(const std::string& archivePath, const std::vector<Entry>& entries, const std::string& key,
            std::string* error);
 // Packs every regular file below folder, named by its path relative to folder.
@@ -67,7 +73,8 @@ public:
     bool IsOpen() const;
     std::vector<std::string> Names() const;
     bool Contains(const std::string& name) const;
-    // Reads one entry whole; false when it is missing or its data is corrupt.
+    // Reads one entry whole; false when it is missing, larger than
+    // MAX_ENTRY_SIZE or its data is corrupt.
     bool Read(const std::string& name, std::vector<uint8_t>& out) const;
 
 private:

@@ -1,4 +1,4 @@
-// Message boxes, opening the readme, and the C run-time shims.
+// Message boxes and opening the readme.
 #include <SDL.h>
 #include <signal.h>
 #include <spawn.h>
@@ -142,13 +142,4 @@ HINSTANCE ShellExecuteW(HWND, const wchar_t* verb, const wchar_t* file, const wc
     if (!platform::Headless()) Spawn("xdg-open", absolute);
     // Above 32 means "started" to a caller that looks; the game does not.
     return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(33));
-}
-
-errno_t fopen_s(FILE** file, const char* name, const char* mode) {
-    if (!file) return EINVAL;
-    *file = nullptr;
-    if (!name || !mode) return EINVAL;
-    *file = std::fopen(name, mode);
-    if (*file) return 0;
-    return errno != 0 ? errno : EIO;
 }

@@ -1,6 +1,12 @@
-// Files read through the data archive. An open file is its whole entry in
-// memory (the archive bounds it) and a read position.
+// Files: the ones read through the data archive (an open file is its whole
+// entry in memory, which the archive bounds, and a read position), and the
+// one gate every other file the game or the scripted mode opens goes through.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -114,4 +120,101 @@ int FileRead_close(int fileHandle) {
     file->position = 0;
     t.freeSlots.push_back(platform::HandleSlot(fileHandle));
     return 0;
+}
+
+// ---- Plain files --------------------------------------------------------------
+
+namespace platform {
+
+int OpenRegularFile(const char* path, int flags, int* error) {
+    int failure = EINVAL;
+    int fd = -1;
+    if (path && *path) {
+        // O_NONBLOCK: a FIFO named like a game file must not wait for a
+        // writer (or a reader) before the test below can refuse it.
+        fd = ::open(path, flags | O_CLOEXEC | O_NONBLOCK, 0666);
+        failure = errno;
+    }
+    if (fd >= 0) {
+        struct stat info;
+        bool known = fstat(fd, &info) == 0;
+        if (known && S_ISREG(info.st_mode)) {
+            int status = fcntl(fd, F_GETFL);
+            if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+            return fd;
+        }
+        // A FIFO, a device or a folder is no file of the game's: the same
+        // failure as a missing one.
+        ::close(fd);
+        failure = known && S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+    }
+    if (error) *error = failure != 0 ? failure : EIO;
+    return -1;
+}
+
+bool ReadRegularFile(const std::string& path, long long limit, std::vector<uint8_t>& out,
+                     std::string* problem) {
+    out.clear();
+    int error = 0;
+    int fd = OpenRegularFile(path.c_str(), O_RDONLY, &error);
+    if (fd < 0) {
+        if (problem) *problem = error == ENXIO ? "not a regular file" : std::strerror(error);
+        return false;
+    }
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0;
+    if (ok && info.st_size > limit) {
+        if (problem) *problem = "larger than " + std::to_string(limit) + " bytes";
+        ::close(fd);
+        return false;
+    }
+    if (ok) {
+        // A file that grows while it is read is read as far as it was.
+        out.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (ok && done < out.size()) {
+            ssize_t got = ::read(fd, out.data() + done, out.size() - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
+        }
+        out.resize(done);
+    }
+    ::close(fd);
+    if (!ok) {
+        if (problem) *problem = "cannot be read";
+        out.clear();
+    }
+    return ok;
+}
+
+}  // namespace platform
+
+// save.dat and the presence test of data.bin come through here, so neither can
+// block on a FIFO nor read a device.
+errno_t fopen_s(FILE** file, const char* name, const char* mode) {
+    if (!file) return EINVAL;
+    *file = nullptr;
+    if (!name || !mode) return EINVAL;
+    int flags;
+    switch (mode[0]) {
+        case 'r': flags = 0; break;
+        case 'w': flags = O_CREAT | O_TRUNC; break;
+        case 'a': flags = O_CREAT | O_APPEND; break;
+        default: return EINVAL;
+    }
+    bool update = std::strchr(mode, '+') != nullptr;
+    flags |= update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+    if (std::strchr(mode, 'x')) flags |= O_EXCL;
+    int error = 0;
+    int fd = platform::OpenRegularFile(name, flags, &error);
+    if (fd < 0) return error;
+    // The descriptor already truncates or appends as asked; the stream only
+    // needs the direction.
+    char streamMode[4] = {mode[0], update ? '+' : 'b', 'b', 0};
+    *file = fdopen(fd, streamMode);
+    if (*file) return 0;
+    error = errno;
+    ::close(fd);
+    return error != 0 ? error : EIO;
 }

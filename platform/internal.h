@@ -71,11 +71,24 @@ void AsyncShutdown();       // joins the workers; called by DxLib_End
 // game's path ("data/texture/tile.png"); case and '\' vs '/' do not matter.
 bool ArchiveReadFile(const std::wstring& path, std::vector<uint8_t>& out);
 
+// ---- Plain files (files.cpp) ---------------------------------------------------
+// Opens a file only when it is a regular file, and never waits while opening:
+// a FIFO, a device or a folder fails like a missing file. `flags` are open(2)'s
+// access and creation flags. The descriptor, or -1 with the reason in `error`.
+int OpenRegularFile(const char* path, int flags, int* error);
+// Reads a regular file whole, refusing one larger than `limit` bytes before
+// anything is allocated for it; false with a short reason in `problem`.
+bool ReadRegularFile(const std::string& path, long long limit, std::vector<uint8_t>& out,
+                     std::string* problem = nullptr);
+
 // ---- Text conversion (text.cpp) ---------------------------------------------
 std::string WideToUtf8(const wchar_t* text, size_t length);
 std::string WideToUtf8(const std::wstring& text);
 
 // ---- Headless scripted mode (script.cpp) -------------------------------------
+// A script of a whole long session is far smaller; a larger one is a mistake
+// or an attack and is refused before it is read.
+constexpr long long MAX_SCRIPT_SIZE = 4LL << 20;
 // True when PLATFORM_SCRIPT named a script (or a test began headless mode).
 bool Headless();
 // Frame number in progress: 1 before the first ScreenFlip.

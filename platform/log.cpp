@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "internal.h"
@@ -54,8 +55,25 @@ bool LogEnabled() {
     return LogFile() != nullptr || static_cast<bool>(logSink);
 }
 
+// The process's own peak resident memory in kB, as the kernel counted it; -1
+// where it cannot be read.
+long PeakMemoryKb() {
+    FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status) return -1;
+    long peak = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
+    std::fclose(status);
+    return peak;
+}
+
 void LogExit(int status) {
     if (exitLogged.exchange(true)) return;
+    // PLATFORM_LOG_MEMORY lets a test see what a run cost, however it ended.
+    const char* memory = std::getenv("PLATFORM_LOG_MEMORY");
+    if (memory && *memory && std::strcmp(memory, "0") != 0)
+        Log("memory peak " + std::to_string(PeakMemoryKb()) + " kB");
     Log("exit " + std::to_string(status & 0xFF));
 }
 

@@ -2,9 +2,8 @@
 // its result as the exit code.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "internal.h"
 #include "platform.h"
@@ -17,16 +16,13 @@ namespace {
 bool StartScript() {
     const char* path = std::getenv("PLATFORM_SCRIPT");
     if (!path || !*path) return true;
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    std::error_code notAFile;
-    if (!file || std::filesystem::is_directory(path, notAFile)) {
-        std::fprintf(stderr, "PLATFORM_SCRIPT %s: cannot be read\n", path);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!platform::ReadRegularFile(path, platform::MAX_SCRIPT_SIZE, bytes, &error)) {
+        std::fprintf(stderr, "PLATFORM_SCRIPT %s: cannot be read (%s)\n", path, error.c_str());
         return false;
     }
-    std::string error;
-    if (!platform::test::BeginHeadless(text.str(), &error)) {
+    if (!platform::test::BeginHeadless(std::string(bytes.begin(), bytes.end()), &error)) {
         std::fprintf(stderr, "PLATFORM_SCRIPT %s: %s\n", path, error.c_str());
         return false;
     }

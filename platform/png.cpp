@@ -35,11 +35,34 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+uint32_t BigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Walks the chunk list before libpng sees it: every chunk must lie inside the
+// file and stay within PNG_MAX_CHUNK. libpng allocates a text chunk's declared
+// length before reading it, so a forged length must never reach it.
+const char* CheckChunks(const uint8_t* data, size_t size) {
+    size_t at = 8;
+    while (at < size) {
+        if (size - at < 12) return "file is truncated";
+        const size_t length = BigEndian32(data + at);
+        if (length > PNG_MAX_CHUNK) return "chunk too large";
+        if (length > size - at - 12) return "file is truncated";
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return nullptr;
+        at += 12 + length;
+    }
+    return "file is truncated";
+}
+
 // Reads the header and sets up the conversion to 8-bit RGBA.
 bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, PNG_MAX_SIDE, PNG_MAX_SIDE);
-    png_set_chunk_malloc_max(png, 8 * 1024 * 1024);
+    png_set_chunk_malloc_max(png, PNG_MAX_CHUNK);
+    // Text, colour profiles, times and the like change nothing the game draws:
+    // libpng skips them unread (it keeps IHDR, PLTE, tRNS, IDAT and IEND).
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     const int colorType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
@@ -77,6 +100,7 @@ bool Fail(std::string* error, const char* reason) {
 bool DecodePng(const uint8_t* data, size_t size, DecodedPng& out, std::string* error) {
     out = DecodedPng();
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return Fail(error, "not a PNG file");
+    if (const char* reason = CheckChunks(data, size)) return Fail(error, reason);
     Source src = {data, size, 0, "corrupt"};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, OnError, OnWarning);
     if (!png) return Fail(error, "out of memory");

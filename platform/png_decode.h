@@ -13,6 +13,9 @@ namespace platform {
 // Larger pictures are refused before anything is allocated for them.
 constexpr int PNG_MAX_SIDE = 8192;
 constexpr long long PNG_MAX_PIXELS = 16LL * 1024 * 1024;
+// No chunk of a picture the game draws comes near this (encoders write the
+// pixels in pieces of a few kilobytes); a larger one makes the file corrupt.
+constexpr size_t PNG_MAX_CHUNK = 8u << 20;
 
 struct DecodedPng {
     int width = 0;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <sstream>
+#include <algorithm>
 
 #include "internal.h"
 #include "platform.h"
@@ -26,6 +27,16 @@ struct HeldRange {
     int value;  // a key code, or pad bits
 };
 
+// What is held from frame `first` until the next span begins: one bit per
+// entry of KEY_NAMES, and the pad bits. Spans are sorted and the first begins
+// at frame 1, so a frame's input is one binary search away however long the
+// script is.
+struct HeldSpan {
+    long long first;
+    uint32_t keys;
+    int pads;
+};
+
 struct Shot {
     int frame;
     std::string path;
@@ -34,8 +45,9 @@ struct Shot {
 struct Script {
     std::deque<int> answers;
     int joypads = 0;
-    std::vector<HeldRange> keys;
+    std::vector<HeldRange> keys;  // while parsing; folded into `held`
     std::vector<HeldRange> pads;
+    std::vector<HeldSpan> held;
     int closeFrame = 0;  // 0: never
     std::vector<Shot> shots;
     int limitFrame = 0;  // 0: none
@@ -252,7 +264,65 @@ bool ParseLine(std::string rest, Script& into, std::string& problem) {
     return false;
 }
 
+int KeyIndex(int keyCode) {
+    for (size_t i = 0; i < std::size(KEY_NAMES); ++i)
+        if (KEY_NAMES[i].code == keyCode) return static_cast<int>(i);
+    return -1;
+}
+
+// Folds the held ranges into spans: a sweep over where ranges begin and end,
+// counting per key and per pad bit how many ranges hold it.
+void BuildHeldSpans(Script& script) {
+    struct Edge {
+        long long frame;
+        int delta;
+        bool key;
+        int value;  // key index, or pad bits
+    };
+    std::vector<Edge> edges;
+    edges.reserve(2 * (script.keys.size() + script.pads.size()));
+    for (const HeldRange& key : script.keys) {
+        int index = KeyIndex(key.value);
+        edges.push_back({key.first, 1, true, index});
+        edges.push_back({static_cast<long long>(key.last) + 1, -1, true, index});
+    }
+    for (const HeldRange& pad : script.pads) {
+        edges.push_back({pad.first, 1, false, pad.value});
+        edges.push_back({static_cast<long long>(pad.last) + 1, -1, false, pad.value});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.frame < b.frame; });
+    int keyCount[std::size(KEY_NAMES)] = {};
+    int padCount[32] = {};
+    script.held.assign(1, HeldSpan{1, 0, 0});
+    for (size_t i = 0; i < edges.size();) {
+        long long at = edges[i].frame;
+        for (; i < edges.size() && edges[i].frame == at; ++i) {
+            const Edge& e = edges[i];
+            if (e.key) {
+                keyCount[e.value] += e.delta;
+            } else {
+                for (int bit = 0; bit < 32; ++bit)
+                    if (static_cast<unsigned>(e.value) >> bit & 1u) padCount[bit] += e.delta;
+            }
+        }
+        HeldSpan span{at, 0, 0};
+        for (size_t k = 0; k < std::size(KEY_NAMES); ++k)
+            if (keyCount[k] > 0) span.keys |= 1u << k;
+        for (int bit = 0; bit < 32; ++bit)
+            if (padCount[bit] > 0) span.pads = static_cast<int>(static_cast<unsigned>(span.pads) | 1u << bit);
+        if (script.held.back().first == at) script.held.back() = span;
+        else if (script.held.back().keys != span.keys || script.held.back().pads != span.pads)
+            script.held.push_back(span);
+    }
+    script.keys = std::vector<HeldRange>();
+    script.pads = std::vector<HeldRange>();
+}
+
 bool ParseScript(const std::string& text, Script& into, std::string& error) {
+    if (static_cast<long long>(text.size()) > MAX_SCRIPT_SIZE) {
+        error = "larger than " + std::to_string(MAX_SCRIPT_SIZE) + " bytes";
+        return false;
+    }
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
@@ -264,6 +334,7 @@ bool ParseScript(const std::string& text, Script& into, std::string& error) {
             return false;
         }
     }
+    BuildHeldSpans(into);
     return true;
 }
 
@@ -317,20 +388,20 @@ bool WritePng(const std::string& path, std::string& error) {
 bool Headless() { return headless; }
 int CurrentFrame() { return frame; }
 
+namespace {
+const HeldSpan& HeldNow() {
+    auto after = std::upper_bound(script.held.begin(), script.held.end(), static_cast<long long>(frame),
+                                  [](long long f, const HeldSpan& span) { return f < span.first; });
+    return after == script.held.begin() ? *after : *(after - 1);
+}
+}  // namespace
+
 bool ScriptKeyHeld(int keyCode) {
-    for (const HeldRange& key : script.keys) {
-        if (key.value == keyCode && frame >= key.first && frame <= key.last) return true;
-    }
-    return false;
+    int index = KeyIndex(keyCode);
+    return index >= 0 && !script.held.empty() && (HeldNow().keys >> index & 1u);
 }
 
-int ScriptPadBits() {
-    int bits = 0;
-    for (const HeldRange& pad : script.pads) {
-        if (frame >= pad.first && frame <= pad.last) bits |= pad.value;
-    }
-    return bits;
-}
+int ScriptPadBits() { return script.held.empty() ? 0 : HeldNow().pads; }
 
 int ScriptJoypadCount() { return script.joypads; }
 bool ScriptWindowClosed() { return script.closeFrame != 0 && frame >= script.closeFrame; }

@@ -16,6 +16,7 @@
 #include "platform/archive_format.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "support/hostile_data.h"
 
 namespace fs = std::filesystem;
 namespace layout = archive::layout;
@@ -273,13 +274,36 @@ TEST_F(ArchiveFile, CorruptEntryDataFailsOnlyThatRead) {
     EXPECT_EQ(data, FixtureEntries()[0].data);
 }
 
-TEST(ArchiveWrite, RefusesDuplicateAndEmptyNames) {
+TEST_F(ArchiveFile, AnEntryAboveTheBudgetIsRefusedBeforeItIsRead) {
+    // The entries declare their sizes over holes of the file, with checksums
+    // that match, so nothing but the budget can refuse them.
+    struct Case {
+        uint64_t size;
+        bool reads;
+    } cases[] = {{archive::MAX_ENTRY_SIZE, true}, {archive::MAX_ENTRY_SIZE + 1, false}, {uint64_t(4) << 30, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        Spill(path, bytes);
+        std::string error;
+        ASSERT_TRUE(GrowEntryIntoHole(path, KEY, "map/c.fmf", c.size, c.size <= archive::MAX_ENTRY_SIZE + 1, &error))
+            << error;
+        archive::Reader reader;
+        ASSERT_TRUE(reader.Open(path, KEY, &error)) << error;
+        std::vector<uint8_t> data;
+        EXPECT_EQ(reader.Read("map/c.fmf", data), c.reads);
+        EXPECT_EQ(data.size(), c.reads ? c.size : 0u);
+        EXPECT_TRUE(reader.Read("map/a.fmf", data));
+    }
+}
+
+TEST(ArchiveWrite, RefusesDuplicateAndEmptyNamesAndEntriesTheGameWouldRefuse) {
     Scratch scratch;
     const std::vector<std::vector<archive::Entry>> refused = {
         {{"Texture/Tile.png", {1}}, {"texture\\tile.PNG", {2}}},
         {{"a/./b", {}}, {"a//b", {}}},
         {{"ok", {}}, {"/", {}}},
         {{"", {}}},
+        {{"bgm/long.mp3", std::vector<uint8_t>(archive::MAX_ENTRY_SIZE + 1)}},
     };
     for (const auto& entries : refused) {
         std::string error;

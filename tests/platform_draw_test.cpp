@@ -809,6 +809,82 @@ TEST(Png, RefusesTruncatedCorruptAndOversizedFiles) {
     }
 }
 
+// `file` with a chunk put before its IDAT chunk; `declared` is the length its
+// header claims (the data's own length when 0).
+std::vector<uint8_t> WithChunkBeforeIdat(const std::vector<uint8_t>& file, const char* type,
+                                         const std::vector<uint8_t>& data, uint32_t declared = 0) {
+    std::vector<uint8_t> chunk(12 + data.size());
+    PutBigEndian(chunk, 0, static_cast<uint32_t>(data.size()));
+    std::memcpy(&chunk[4], type, 4);
+    std::copy(data.begin(), data.end(), chunk.begin() + 8);
+    FixCrc(chunk, 0);
+    if (declared) PutBigEndian(chunk, 0, declared);
+    std::vector<uint8_t> out = file;
+    out.insert(out.begin() + static_cast<ptrdiff_t>(FindChunk(file, "IDAT")), chunk.begin(), chunk.end());
+    return out;
+}
+
+TEST(Png, SkipsChunksItDoesNotNeedAndRefusesOversizedOnes) {
+    const std::vector<uint8_t> good = Encode(Gradient(11, 9, false));
+    platform::DecodedPng plain;
+    ASSERT_TRUE(platform::DecodePng(good.data(), good.size(), plain));
+    std::vector<uint8_t> text(1000, 'x');
+    text[7] = 0;  // keyword "xxxxxxx"
+    std::vector<uint8_t> junk(300, 0xA5);  // neither a zlib stream nor a colour profile
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        bool decodes;
+    } cases[] = {
+        {"a text chunk", WithChunkBeforeIdat(good, "tEXt", text), true},
+        {"a broken compressed text", WithChunkBeforeIdat(good, "zTXt", junk), true},
+        {"a broken colour profile", WithChunkBeforeIdat(good, "iCCP", junk), true},
+        {"a chunk of our own", WithChunkBeforeIdat(good, "abCd", junk), true},
+        {"a text chunk of the largest size", WithChunkBeforeIdat(good, "tEXt", std::vector<uint8_t>(platform::PNG_MAX_CHUNK, 'x')), true},
+        {"a text chunk one byte larger", WithChunkBeforeIdat(good, "tEXt", std::vector<uint8_t>(platform::PNG_MAX_CHUNK + 1, 'x')), false},
+        {"a text chunk declaring 2 GiB", WithChunkBeforeIdat(good, "tEXt", text, 0x7FFFFFFF), false},
+        {"a text chunk declaring one byte past the file", WithChunkBeforeIdat(good, "tEXt", text, 1001 + static_cast<uint32_t>(good.size())), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::DecodedPng png;
+        std::string error;
+        EXPECT_EQ(platform::DecodePng(c.file.data(), c.file.size(), png, &error), c.decodes) << error;
+        if (c.decodes) EXPECT_EQ(png.pixels, plain.pixels);
+        else EXPECT_FALSE(error.empty());
+    }
+}
+
+// This process's peak resident memory in kB, as the kernel counts it.
+long PeakKb() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    long kb = -1;
+    char line[256];
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    if (status) std::fclose(status);
+    return kb;
+}
+
+TEST(Png, CompressedTextCostsNoMemory) {
+    // A hundred compressed text chunks of 7 MB of zeros each, 7 KB apiece in
+    // the file: kept as text they would cost 700 MB.
+    std::vector<uint8_t> zeros(7u << 20, 0);
+    uLongf packedSize = compressBound(static_cast<uLong>(zeros.size()));
+    std::vector<uint8_t> bomb = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    bomb.resize(bomb.size() + packedSize);
+    ASSERT_EQ(compress(bomb.data() + 9, &packedSize, zeros.data(), static_cast<uLong>(zeros.size())), Z_OK);
+    bomb.resize(9 + packedSize);
+    zeros = std::vector<uint8_t>();
+    std::vector<uint8_t> file = Encode(Gradient(11, 9, false));
+    for (int i = 0; i < 100; ++i) file = WithChunkBeforeIdat(file, "zTXt", bomb);
+    const long before = PeakKb();
+    platform::DecodedPng png;
+    std::string error;
+    EXPECT_TRUE(platform::DecodePng(file.data(), file.size(), png, &error)) << error;
+    EXPECT_LT(PeakKb() - before, 100 * 1024);
+}
+
 // ---- Loading from the data archive ----------------------------------------------
 
 class ArchiveLoads : public Draw {

@@ -113,6 +113,38 @@ TEST_F(ScriptTest, InputFollowsTheFramesAndTheCloseSticks) {
     }
 }
 
+TEST_F(ScriptTest, OverlappingRangesHoldUntilTheLastOfThemEnds) {
+    // Two ranges of one key overlap and one is nested; pad bits are shared by
+    // ranges that end at different frames; a range may end at the largest frame.
+    Begin("key z 2 6\nkey z 4 9\nkey z 5 5\nkey left 3 3\n"
+          "pad 0x11 2 4\npad 0x01 3 7\npad 0x800 7 2147483647\n");
+    struct Frame {
+        int z, left, pad;
+    } expected[] = {
+        {0, 0, 0x000}, {1, 0, 0x011}, {1, 1, 0x011}, {1, 0, 0x011}, {1, 0, 0x001},
+        {1, 0, 0x001}, {1, 0, 0x801}, {1, 0, 0x800}, {1, 0, 0x800}, {0, 0, 0x800},
+    };
+    for (int f = 1; f <= 10; ++f) {
+        const Frame& want = expected[f - 1];
+        EXPECT_EQ(CheckHitKey(KEY_INPUT_Z), want.z) << "frame " << f;
+        EXPECT_EQ(CheckHitKey(KEY_INPUT_LEFT), want.left) << "frame " << f;
+        EXPECT_EQ(GetJoypadInputState(DX_INPUT_PAD1), want.pad) << "frame " << f;
+        ScreenFlip();
+    }
+}
+
+TEST_F(ScriptTest, RefusesAScriptOfMoreThanAFewMegabytes) {
+    std::string line = "key z 1 2\n";
+    std::string script;
+    while (static_cast<long long>(script.size()) + static_cast<long long>(line.size()) <= platform::MAX_SCRIPT_SIZE)
+        script += line;
+    std::string error;
+    EXPECT_TRUE(platform::test::BeginHeadless(script, &error)) << error;
+    script += line;
+    EXPECT_FALSE(platform::test::BeginHeadless(script, &error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+}
+
 TEST_F(ScriptTest, MessageBoxesTakeQueuedAnswersAndLogOneLineEach) {
     Begin("answer yes\nanswer no\n");
     const unsigned question = MB_TOPMOST | MB_ICONINFORMATION | MB_YESNO;

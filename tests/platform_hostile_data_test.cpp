@@ -1,0 +1,164 @@
+// Hostile data through the real game binary: each hole an attacker's data.bin
+// or script once opened ends in its own clear error and exit code, never in a
+// hang, and costs less than twice the memory of a normal start-up, as the game
+// process itself counts it.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/archive_format.h"
+#include "platform/internal.h"
+#include "support/game_run.h"
+#include "support/hostile_data.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const TEXTURE_FAILED = "msgbox 40010 1 テクスチャーの読み込みに失敗しました。";
+const char* const SOUND_FAILED = "msgbox 40010 1 サウンドの読み込みに失敗しました。";
+const char* const NO_DATA = "msgbox 40010 1 data.bin ファイルが見つかりませんでした。";
+// Keyboard, windowed; the escape key in the title's fade ends a normal run.
+// A few loads finish per frame, so a failed one is seen by the loading screen
+// in a later frame rather than in the last.
+const char* const START_SCRIPT = "answer yes\nanswer no\nloads 4\nkey escape 200 400\nlimit 3000\n";
+
+long PeakKb(const GameRun& run) {
+    for (const std::string& line : run.log) {
+        long kb = 0;
+        if (std::sscanf(line.c_str(), "memory peak %ld kB", &kb) == 1) return kb;
+    }
+    return -1;
+}
+
+// ---- Hostile bytes --------------------------------------------------------------
+
+void PutBigEndian32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutPngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data,
+                 uint32_t declaredLength) {
+    PutBigEndian32(png, declaredLength);
+    std::vector<uint8_t> typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    png.insert(png.end(), typed.begin(), typed.end());
+    PutBigEndian32(png, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
+
+// A 9 x 9 picture whose text chunk declares almost 2 GiB in a file of about a
+// hundred bytes.
+std::vector<uint8_t> PngWithHugeTextChunk() {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutBigEndian32(header, 9);
+    PutBigEndian32(header, 9);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    PutPngChunk(png, "IHDR", header, 13);
+    const char text[] = "Comment\0hello";
+    PutPngChunk(png, "tEXt", std::vector<uint8_t>(text, text + sizeof text - 1), 0x7FFFFFFF);
+    std::vector<uint8_t> rows(9 * (1 + 9 * 4), 0x40);
+    for (size_t y = 0; y < 9; ++y) rows[y * (1 + 9 * 4)] = 0;
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<uint8_t> packed(packedSize);
+    compress(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()));
+    packed.resize(packedSize);
+    PutPngChunk(png, "IDAT", packed, static_cast<uint32_t>(packed.size()));
+    PutPngChunk(png, "IEND", {}, 0);
+    return png;
+}
+
+void WithEntries(const std::string& folder, const std::vector<std::string>& names, const std::vector<uint8_t>& bytes) {
+    std::map<std::string, std::vector<uint8_t>> replaced;
+    for (const std::string& name : names) replaced[name] = bytes;
+    std::string error;
+    ASSERT_TRUE(WriteSampleArchiveWith(folder + "/data.bin", replaced, &error)) << error;
+}
+
+struct Hole {
+    const char* name;
+    std::function<void(const std::string& folder)> prepare;
+    std::string script;
+    int exitCode;
+    std::string expected;  // a log line that starts so, or a text in stderr for a refused script
+};
+
+TEST(HostileData, EveryHoleEndsInItsOwnErrorWithinTwiceTheNormalMemory) {
+    // Every run of the game below logs its own peak memory as it exits.
+    setenv("PLATFORM_LOG_MEMORY", "1", 1);
+    std::string baseFolder = MakeTestFolder("hostile-baseline");
+    CopySampleData(baseFolder);
+    GameRun normal = RunGameScript(baseFolder, START_SCRIPT);
+    ASSERT_EQ(normal.exitCode, 0) << normal.stderrText;
+    const long normalKb = PeakKb(normal);
+    ASSERT_GT(normalKb, 0);
+
+    std::string hugeScript;
+    while (static_cast<long long>(hugeScript.size()) <= platform::MAX_SCRIPT_SIZE) hugeScript += "key z 1 100000\n";
+    const std::vector<Hole> holes = {
+        {"fifo_data_bin", [](const std::string& f) { ASSERT_EQ(mkfifo((f + "/data.bin").c_str(), 0600), 0); },
+         START_SCRIPT, 255, NO_DATA},
+        {"png_text_chunk", [](const std::string& f) { WithEntries(f, {"texture/star.png"}, PngWithHugeTextChunk()); },
+         START_SCRIPT, 255, TEXTURE_FAILED},
+        {"oversized_entry",
+         [](const std::string& f) {
+             CopySampleData(f);
+             std::string error;
+             ASSERT_TRUE(GrowEntryIntoHole(f + "/data.bin", ArchiveKey(), "texture/star.png", uint64_t(4) << 30,
+                                           false, &error))
+                 << error;
+         },
+         START_SCRIPT, 255, TEXTURE_FAILED},
+        {"oversized_script", [](const std::string& f) { CopySampleData(f); }, hugeScript, 2, "larger than"},
+    };
+    for (const Hole& hole : holes) {
+        SCOPED_TRACE(hole.name);
+        std::string folder = MakeTestFolder(std::string("hostile-") + hole.name);
+        hole.prepare(folder);
+        // A game stuck opening a FIFO is set free after a while by opening its
+        // other end, so a hang fails this test instead of stalling the suite.
+        std::atomic<bool> finished{false};
+        std::atomic<bool> released{false};
+        std::thread watchdog([&] {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!finished && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (finished) return;
+            released = true;
+            for (const char* name : {"/data.bin", "/save.dat"}) {
+                struct stat info;
+                std::string path = folder + name;
+                if (stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+                    int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+                    if (fd >= 0) std::thread([fd] { sleep(5), ::close(fd); }).detach();
+                }
+            }
+        });
+        GameRun run = RunGameScript(folder, hole.script);
+        finished = true;
+        watchdog.join();
+        EXPECT_FALSE(released) << "the game hung until a FIFO's other end was opened";
+        EXPECT_EQ(run.exitCode, hole.exitCode) << run.stderrText;
+        if (hole.exitCode == 2) {
+            EXPECT_NE(run.stderrText.find(hole.expected), std::string::npos) << run.stderrText;
+        } else {
+            EXPECT_TRUE(LogHas(run, hole.expected)) << hole.expected;
+        }
+        const long kb = PeakKb(run);
+        EXPECT_GT(kb, 0);
+        EXPECT_LT(kb, 2 * normalKb) << "a normal start-up peaks at " << normalKb << " kB";
+    }
+}
+
+}  // namespace
