@@ -147,6 +147,13 @@ void AllowInvisibleVideo(bool allowed);
 // Takes the window's real size to be width x height, as a window that does
 // not follow a full-screen switch reports it; 0, 0 asks the system again.
 void PretendWindowSize(int width, int height);
+// Whether a loaded sound streams from its compressed bytes.
+bool SoundStreams(int soundHandle);
+// Sounds longer than `ms` stream from then on (-1: the usual length).
+void SetStreamFromMs(int ms);
+// What one voice of a sound gives, in the opened format, for `frames` frames
+// (16-bit samples, channels interleaved; silence after a sound that ends).
+std::vector<int16_t> SoundSamples(int soundHandle, bool loop, size_t frames);
 }  // namespace test
 
 }  // namespace platform

@@ -1,23 +1,35 @@
 // Sound handles on SDL2_mixer.
 //
-// Every sound is decoded whole into a Mix_Chunk and every handle owns one mixer
-// channel per voice, so any number of handles (music included) sound at once
-// and a handle's volume lives on its own channels: duplicates share the chunk
-// and must not share a volume. Mix_Music is never used, since it is a single
-// stream.
+// Every handle owns one mixer channel per voice, so any number of handles
+// (music included) sound at once and a handle's volume lives on its own
+// channels: duplicates share the sound and must not share a volume. Mix_Music
+// is never used, since it is a single stream.
+//
+// Short sounds (the effects) are decoded whole at load, straight into the
+// opened format and at their exact length. Long ones (the music) keep their
+// compressed bytes: each sounding voice has a decoder of its own, run by the
+// mixer thread through a channel effect that writes the decoded samples over
+// a silent carrier chunk, so the mixer still applies the channel's volume and
+// reports the channel as sounding, halted or finished exactly as for a chunk.
 //
 // The table is touched by the main thread only. A load's worker sees nothing
 // but its own LoadResult, which it fills under that result's mutex; the main
-// thread takes the chunk over once the async layer says the job has run.
+// thread takes the sound over once the async layer says the job has run. A
+// stream voice's decoder belongs to the mixer thread while its channel plays
+// and to the main thread once the channel is halted (Mix_HaltChannel returns
+// only after the mixer has let go of the channel's effects).
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,42 +49,415 @@ constexpr int kInitialChannels = 64;
 constexpr int kMaxVoices = 16;
 constexpr int kMaxSlots = 0x10000;  // what the slot field of a handle holds
 constexpr int kFullVolume = 255;
+// Five minutes at the highest MPEG rate: a file cannot make the loader
+// allocate without bound.
+constexpr int64_t kMaxDecodedFrames = 5 * 60 * 48000;
+// Sounds longer than this stream. The game's effects last under three
+// seconds and its music close to a minute, so the line can sit anywhere
+// between; a test moves it to stream short fixtures.
+constexpr int kDefaultStreamFromMs = 8000;
+std::atomic<int> streamFromMs{kDefaultStreamFromMs};
 
-// Decoded samples in the opened format, shared by a handle and its duplicates.
-struct DecodedSound {
-    Mix_Chunk* chunk = nullptr;
-    explicit DecodedSound(Mix_Chunk* c) : chunk(c) {}
-    ~DecodedSound() {
+// A loaded sound, shared by a handle and its duplicates. Exactly one of
+// `chunk` and `compressed` is set, or neither for a sound loaded while no
+// audio is open (it plays as silence).
+struct SoundData {
+    Mix_Chunk* chunk = nullptr;       // decoded, in the opened format
+    std::vector<uint8_t> compressed;  // streamed: the file as it came from the archive
+    int64_t streamFrames = 0;         // streamed: its length in frames of the opened rate
+    SoundData() = default;
+    ~SoundData() {
         if (chunk) Mix_FreeChunk(chunk);
     }
-    DecodedSound(const DecodedSound&) = delete;
-    DecodedSound& operator=(const DecodedSound&) = delete;
+    SoundData(const SoundData&) = delete;
+    SoundData& operator=(const SoundData&) = delete;
+    bool Streamed() const { return !compressed.empty(); }
+    bool Silent() const { return !chunk && compressed.empty(); }
 };
 
 struct LoadResult {
     std::mutex mutex;
-    std::shared_ptr<DecodedSound> sound;
+    std::shared_ptr<SoundData> sound;
 };
+
+// ---- MP3 decoding from memory ----------------------------------------------
+
+struct MemoryReader {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t position = 0;
+};
+
+mpg123_ssize_t ReadMemory(void* handle, void* out, size_t bytes) {
+    MemoryReader* reader = static_cast<MemoryReader*>(handle);
+    size_t count = std::min(bytes, reader->size - reader->position);
+    std::memcpy(out, reader->data + reader->position, count);
+    reader->position += count;
+    return static_cast<mpg123_ssize_t>(count);
+}
+
+off_t SeekMemory(void* handle, off_t offset, int whence) {
+    MemoryReader* reader = static_cast<MemoryReader*>(handle);
+    long long base = whence == SEEK_SET ? 0
+                     : whence == SEEK_CUR ? static_cast<long long>(reader->position)
+                     : whence == SEEK_END ? static_cast<long long>(reader->size)
+                                          : -1;
+    long long target = base + static_cast<long long>(offset);
+    if (base < 0 || target < 0 || target > static_cast<long long>(reader->size)) return -1;
+    reader->position = static_cast<size_t>(target);
+    return static_cast<off_t>(target);
+}
+
+// A decoder over bytes that stay alive elsewhere. It gives 16-bit samples at
+// the file's own rate with the channel count asked for: mpg123 spreads mono
+// to stereo and mixes stereo down to mono itself, exactly.
+struct Mp3Decoder {
+    mpg123_handle* handle = nullptr;
+    MemoryReader reader;
+    long rate = 0;
+    int channels = 0;
+};
+
+void CloseMp3(Mp3Decoder& decoder) {
+    if (decoder.handle) mpg123_delete(decoder.handle);
+    decoder.handle = nullptr;
+}
+
+// Opens (or reopens, at the start) the bytes; false when they hold no MP3
+// stream with a format the mixer can take.
+bool OpenMp3(Mp3Decoder& decoder, const uint8_t* data, size_t size, int channels) {
+    if (!decoder.handle) {
+        decoder.handle = mpg123_new(nullptr, nullptr);
+        if (!decoder.handle) return false;
+    }
+    mpg123_handle* h = decoder.handle;
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    bool ok = mpg123_param(h, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0) == MPG123_OK &&
+              mpg123_format_none(h) == MPG123_OK;
+    for (size_t i = 0; ok && i < rateCount; ++i)
+        ok = mpg123_format(h, rates[i], channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16) ==
+             MPG123_OK;
+    decoder.reader = MemoryReader{data, size, 0};
+    int encoding = 0;
+    ok = ok && mpg123_replace_reader_handle(h, ReadMemory, SeekMemory, nullptr) == MPG123_OK &&
+         mpg123_open_handle(h, &decoder.reader) == MPG123_OK &&
+         mpg123_getformat(h, &decoder.rate, &decoder.channels, &encoding) == MPG123_OK && decoder.rate > 0 &&
+         decoder.channels == channels && encoding == MPG123_ENC_SIGNED_16;
+    return ok;
+}
+
+// The exact length in frames of the file's rate, read from the frame headers
+// without decoding; 0 when it is unknown.
+int64_t Mp3Frames(Mp3Decoder& decoder) {
+    if (mpg123_scan(decoder.handle) != MPG123_OK) return 0;
+    off_t frames = mpg123_length(decoder.handle);
+    return frames > 0 ? static_cast<int64_t>(frames) : 0;
+}
+
+// ---- The opened format -------------------------------------------------------
+
+// Read by the load workers too, so audioOpen is set only after the rest.
+std::atomic<bool> audioOpen{false};
+bool audioSubsystemOurs = false;
+int openedFrequency = kSampleRate;
+int openedChannels = 2;
+SDL_AudioFormat openedFormat = AUDIO_S16SYS;
+int openedBytesPerFrame = 4;
+
+// The channel count the decoders give: the opened one where mpg123 can make
+// it, else stereo for SDL to spread.
+int DecodeChannels() { return openedChannels == 1 ? 1 : 2; }
+
+// Samples of `rate` and `channels` (16-bit) that need converting to the opened format.
+bool NeedsConversion(long rate, int channels) {
+    return rate != openedFrequency || channels != openedChannels || openedFormat != AUDIO_S16SYS;
+}
+
+// Ends the input of a converter. SDL's resampler keeps back the last stretch
+// of its input even when flushed, so silence goes in after the sound to push
+// all of it out.
+bool EndConversion(SDL_AudioStream* stream, int channels) {
+    static const int16_t silence[4096 * 2] = {};
+    const int bytes = 4096 * channels * static_cast<int>(sizeof(int16_t));
+    return SDL_AudioStreamPut(stream, silence, bytes) == 0 && SDL_AudioStreamFlush(stream) == 0;
+}
+
+// Takes samples in the opened format or converts them, into a buffer of
+// exactly their length. Null when there are none or conversion fails.
+Mix_Chunk* ChunkFromSamples(const std::vector<int16_t>& samples, long rate, int channels) {
+    if (samples.empty()) return nullptr;
+    const size_t inBytes = samples.size() * sizeof(int16_t);
+    Uint8* buffer = nullptr;
+    size_t bytes = 0;
+    if (!NeedsConversion(rate, channels)) {
+        buffer = static_cast<Uint8*>(SDL_malloc(inBytes));
+        if (!buffer) return nullptr;
+        std::memcpy(buffer, samples.data(), inBytes);
+        bytes = inBytes;
+    } else {
+        SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate),
+                                                     openedFormat, static_cast<Uint8>(openedChannels), openedFrequency);
+        if (!stream) return nullptr;
+        bool ok = inBytes <= static_cast<size_t>(INT32_MAX) &&
+                  SDL_AudioStreamPut(stream, samples.data(), static_cast<int>(inBytes)) == 0 &&
+                  EndConversion(stream, channels);
+        // The converter gives its output in pieces; the buffer grows to what came.
+        std::vector<Uint8> converted;
+        Uint8 piece[16384];
+        int got = 0;
+        while (ok && (got = SDL_AudioStreamGet(stream, piece, sizeof piece)) > 0)
+            converted.insert(converted.end(), piece, piece + got);
+        SDL_FreeAudioStream(stream);
+        // The sound's own length at the opened rate; the rest is the padding.
+        const size_t frames = static_cast<size_t>(
+            (static_cast<int64_t>(samples.size() / static_cast<size_t>(channels)) * openedFrequency + rate / 2) / rate);
+        bytes = std::min(converted.size(), frames * static_cast<size_t>(openedBytesPerFrame));
+        if (bytes > 0) buffer = static_cast<Uint8*>(SDL_malloc(bytes));
+        if (buffer) std::memcpy(buffer, converted.data(), bytes);
+        bytes -= bytes % static_cast<size_t>(openedBytesPerFrame);
+        if (bytes == 0) {
+            SDL_free(buffer);
+            return nullptr;
+        }
+    }
+    Mix_Chunk* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    if (!chunk) {
+        SDL_free(buffer);
+        return nullptr;
+    }
+    chunk->allocated = 1;  // Mix_FreeChunk frees the samples too
+    chunk->abuf = buffer;
+    chunk->alen = static_cast<Uint32>(bytes);
+    chunk->volume = MIX_MAX_VOLUME;
+    return chunk;
+}
+
+// Decodes an opened MP3 whole, at most kMaxDecodedFrames; null when it does
+// not decode.
+Mix_Chunk* DecodeWholeMp3(Mp3Decoder& decoder) {
+    std::vector<int16_t> samples;
+    const size_t maxSamples = static_cast<size_t>(kMaxDecodedFrames) * static_cast<size_t>(decoder.channels);
+    unsigned char buffer[16384];
+    for (;;) {
+        size_t done = 0;
+        int result = mpg123_read(decoder.handle, buffer, sizeof buffer, &done);
+        const int16_t* decoded = reinterpret_cast<const int16_t*>(buffer);
+        samples.insert(samples.end(), decoded, decoded + done / sizeof(int16_t));
+        if (samples.size() > maxSamples) return nullptr;
+        if (result == MPG123_DONE) break;
+        // Only the formats allowed at the open can come, but never a change of rate mid-file.
+        if (result == MPG123_NEW_FORMAT) {
+            long rate = 0;
+            int channels = 0, encoding = 0;
+            if (mpg123_getformat(decoder.handle, &rate, &channels, &encoding) != MPG123_OK || rate != decoder.rate ||
+                channels != decoder.channels)
+                return nullptr;
+        } else if (result != MPG123_OK) {
+            return nullptr;
+        }
+    }
+    return ChunkFromSamples(samples, decoder.rate, decoder.channels);
+}
+
+// Loads an MP3: decoded whole when short, kept compressed when long. A long
+// one must decode its first frames, so a file that only looks like MP3 fails
+// here and not while it plays.
+std::shared_ptr<SoundData> LoadMp3(std::vector<uint8_t>&& bytes) {
+    Mp3Decoder decoder;
+    std::shared_ptr<SoundData> sound;
+    if (OpenMp3(decoder, bytes.data(), bytes.size(), DecodeChannels())) {
+        int64_t frames = Mp3Frames(decoder);
+        // Decoded from a fresh open, as a streaming voice is: the scan drops
+        // the gapless trimming of a file cut short, and the two must agree.
+        if (frames > 0 && !OpenMp3(decoder, bytes.data(), bytes.size(), DecodeChannels())) frames = 0;
+        if (frames > 0 && frames * 1000 / decoder.rate > streamFromMs) {
+            unsigned char buffer[4608];
+            size_t done = 0;
+            int result = MPG123_OK;
+            while (done == 0 && (result == MPG123_OK || result == MPG123_NEW_FORMAT))
+                result = mpg123_read(decoder.handle, buffer, sizeof buffer, &done);
+            if (done > 0) {
+                sound = std::make_shared<SoundData>();
+                sound->streamFrames = frames * openedFrequency / decoder.rate;
+                sound->compressed = std::move(bytes);
+            }
+        } else if (frames > 0) {
+            Mix_Chunk* chunk = DecodeWholeMp3(decoder);
+            if (chunk) {
+                sound = std::make_shared<SoundData>();
+                sound->chunk = chunk;
+            }
+        }
+    }
+    CloseMp3(decoder);
+    return sound;
+}
+
+// The mixer's WAV loader converts into a buffer several times the result and
+// keeps all of it; a sound keeps only what it plays.
+void ShrinkChunk(Mix_Chunk* chunk) {
+    if (!chunk->allocated || chunk->alen == 0) return;
+    void* shrunk = SDL_realloc(chunk->abuf, chunk->alen);
+    if (shrunk) chunk->abuf = static_cast<Uint8*>(shrunk);
+}
+
+bool LooksLikeMp3(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() >= 3 && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3') return true;
+    return bytes.size() >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
+}
+
+// Runs on a worker while async loading is on.
+std::shared_ptr<SoundData> ReadAndDecode(const std::wstring& path) {
+    std::vector<uint8_t> bytes;
+    if (!ArchiveReadFile(path, bytes) || bytes.empty()) return nullptr;
+    // Without any audio the sound cannot be decoded; it loads silent rather
+    // than failing the game.
+    if (!audioOpen) return std::make_shared<SoundData>();
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+    if (LooksLikeMp3(bytes)) return LoadMp3(std::move(bytes));
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return nullptr;
+    // Closed here: some of the mixer's failure paths forget to free it.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
+    if (!chunk) return nullptr;
+    // A stream that decodes to nothing is as broken as one that does not decode.
+    if (chunk->alen == 0) {
+        Mix_FreeChunk(chunk);
+        return nullptr;
+    }
+    ShrinkChunk(chunk);
+    auto sound = std::make_shared<SoundData>();
+    sound->chunk = chunk;
+    return sound;
+}
+
+// ---- Streaming voices --------------------------------------------------------
+
+// What a streaming channel plays: silence that its effect writes over. Its
+// length only sets how often the mixer asks; any whole number of frames works.
+std::vector<Uint8> carrierSamples;
+Mix_Chunk carrier = {0, nullptr, 0, MIX_MAX_VOLUME};
+
+struct StreamVoice {
+    std::shared_ptr<SoundData> sound;
+    Mp3Decoder decoder;
+    SDL_AudioStream* convert = nullptr;  // null when the decoder gives the opened format
+    bool loop = false;
+    bool decodedSinceStart = false;  // a loop that yields nothing must not spin
+    bool flushed = false;  // the converter has the whole rest of the sound
+    bool ended = false;
+    bool expiring = false;
+    unsigned char pcm[8192];  // decoded samples on their way into `convert`
+    StreamVoice() = default;
+    StreamVoice(const StreamVoice&) = delete;
+    StreamVoice& operator=(const StreamVoice&) = delete;
+    ~StreamVoice() {
+        CloseMp3(decoder);
+        if (convert) SDL_FreeAudioStream(convert);
+    }
+};
+
+// Puts the voice at the start of its sound. Called while no mixer thread
+// uses it.
+bool StartStreamVoice(StreamVoice& voice, std::shared_ptr<SoundData> sound, bool loop) {
+    voice.sound = std::move(sound);
+    voice.loop = loop;
+    voice.decodedSinceStart = false;
+    voice.flushed = false;
+    voice.ended = false;
+    voice.expiring = false;
+    if (voice.convert) SDL_FreeAudioStream(voice.convert);
+    voice.convert = nullptr;
+    const std::vector<uint8_t>& bytes = voice.sound->compressed;
+    if (!OpenMp3(voice.decoder, bytes.data(), bytes.size(), DecodeChannels())) return false;
+    if (NeedsConversion(voice.decoder.rate, voice.decoder.channels)) {
+        voice.convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(voice.decoder.channels),
+                                           static_cast<int>(voice.decoder.rate), openedFormat,
+                                           static_cast<Uint8>(openedChannels), openedFrequency);
+        if (!voice.convert) return false;
+    }
+    return true;
+}
+
+// Decodes up to `capacity` bytes; at the end of the file a looping voice goes
+// back to its start (mpg123 seeks to the exact first sample, so the join has
+// no gap). False once the voice has nothing more to give.
+bool DecodeStream(StreamVoice& voice, unsigned char* out, size_t capacity, size_t* got) {
+    *got = 0;
+    int result = mpg123_read(voice.decoder.handle, out, capacity, got);
+    if (*got > 0) voice.decodedSinceStart = true;
+    if (result == MPG123_OK || result == MPG123_NEW_FORMAT) return true;
+    // The end of the file, or damage past the part that loaded: either ends this pass.
+    if (voice.loop && voice.decodedSinceStart && mpg123_seek(voice.decoder.handle, 0, SEEK_SET) == 0) {
+        voice.decodedSinceStart = false;
+        return true;
+    }
+    return false;
+}
+
+// Fills `len` bytes in the opened format, silence after the end.
+void FillStream(StreamVoice& voice, Uint8* out, int len) {
+    int done = 0;
+    while (done < len && !voice.ended) {
+        if (!voice.convert) {
+            size_t got = 0;
+            if (!DecodeStream(voice, out + done, static_cast<size_t>(len - done), &got)) voice.ended = true;
+            done += static_cast<int>(got);
+            continue;
+        }
+        int got = SDL_AudioStreamGet(voice.convert, out + done, len - done);
+        if (got > 0) {
+            done += got;
+        } else if (got < 0 || voice.flushed) {
+            voice.ended = true;
+        } else {
+            size_t decoded = 0;
+            bool more = DecodeStream(voice, voice.pcm, sizeof voice.pcm, &decoded);
+            if (decoded > 0 && SDL_AudioStreamPut(voice.convert, voice.pcm, static_cast<int>(decoded)) != 0)
+                more = false;
+            // What the converter still holds comes out before the end.
+            if (!more) {
+                EndConversion(voice.convert, voice.decoder.channels);
+                voice.flushed = true;
+            }
+        }
+    }
+    if (done < len) std::memset(out + done, 0, static_cast<size_t>(len - done));
+}
+
+// The channel effect of a streaming voice, on the mixer thread.
+void MixStreamVoice(int channel, void* stream, int len, void* udata) {
+    StreamVoice* voice = static_cast<StreamVoice*>(udata);
+    FillStream(*voice, static_cast<Uint8*>(stream), len);
+    // The carrier loops for ever; the channel ends at the mixer's next round,
+    // as a chunk's would, once the sound has run out.
+    if (voice->ended && !voice->expiring) {
+        voice->expiring = true;
+        Mix_ExpireChannel(channel, 1);
+    }
+}
+
+// ---- Handles -----------------------------------------------------------------
 
 struct SoundSlot {
     bool used = false;
     int generation = 0;
     std::string pathUtf8;
-    // While loading: the job and where its worker leaves the decoded sound.
+    // While loading: the job and where its worker leaves the sound.
     int job = 0;
     std::shared_ptr<LoadResult> pending;
-    std::shared_ptr<DecodedSound> sound;  // null once a load has failed
-    std::vector<int> channels;           // one mixer channel per voice
-    std::vector<uint64_t> startedAt;     // play order of each voice, 0 never played
+    std::shared_ptr<SoundData> sound;  // null once a load has failed
+    std::vector<int> channels;         // one mixer channel per voice
+    std::vector<uint64_t> startedAt;   // play order of each voice, 0 never played
+    // Streamed sounds: the decoder of each voice, made at its first play.
+    std::vector<std::unique_ptr<StreamVoice>> streams;
     int volume = kFullVolume;
 };
 
 std::vector<SoundSlot> slots;
-// Read by the load workers too.
-std::atomic<bool> audioOpen{false};
-bool audioSubsystemOurs = false;
-int openedFrequency = kSampleRate;
-int openedBytesPerFrame = 4;
 int mixerChannels = 0;
 // Channel numbers handed to handles so far; released ones wait in freeChannels.
 int channelsHanded = 0;
@@ -120,6 +505,8 @@ int MakeSlotHandle(int index, int voices, const std::string& pathUtf8) {
     slot.sound.reset();
     slot.channels = TakeChannels(voices);
     slot.startedAt.assign(voices, 0);
+    slot.streams.clear();
+    slot.streams.resize(static_cast<size_t>(voices));
     slot.volume = kFullVolume;
     return MakeHandle(HANDLE_SOUND, slot.generation, index);
 }
@@ -154,6 +541,7 @@ SoundSlot* ReadySlot(int handle) {
     return slot->sound ? slot : nullptr;
 }
 
+// Also hands every stream voice's decoder back to the main thread.
 void HaltVoices(const SoundSlot& slot) {
     if (!audioOpen) return;
     for (int channel : slot.channels) Mix_HaltChannel(channel);
@@ -170,6 +558,7 @@ void ReleaseSlot(SoundSlot& slot) {
     freeChannels.insert(freeChannels.end(), slot.channels.begin(), slot.channels.end());
     slot.used = false;
     slot.pathUtf8.clear();
+    slot.streams.clear();
     slot.sound.reset();
     slot.channels.clear();
     slot.startedAt.clear();
@@ -182,108 +571,74 @@ void ReleaseAll() {
     channelsHanded = 0;
 }
 
-bool LooksLikeMp3(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() >= 3 && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3') return true;
-    return bytes.size() >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
+// Starts one voice of a ready slot from the beginning of its sound.
+int PlayVoice(SoundSlot& slot, int voice, bool loop) {
+    const int channel = slot.channels[voice];
+    Mix_Volume(channel, MixerVolume(slot.volume));
+    if (!slot.sound->Streamed()) {
+        // Playing on a sounding channel starts the chunk again from its beginning.
+        return Mix_PlayChannel(channel, slot.sound->chunk, loop ? -1 : 0) < 0 ? -1 : 0;
+    }
+    // A restart ends the sounding voice first, as it does for a chunk; the
+    // halt also gives the decoder back to this thread.
+    Mix_HaltChannel(channel);
+    std::unique_ptr<StreamVoice>& stream = slot.streams[voice];
+    if (!stream) stream = std::make_unique<StreamVoice>();
+    if (!StartStreamVoice(*stream, slot.sound, loop)) return -1;
+    // The effect goes on before the channel plays, so the first round the
+    // mixer mixes is already the sound's start.
+    Mix_UnregisterAllEffects(channel);
+    if (!Mix_RegisterEffect(channel, MixStreamVoice, nullptr, stream.get())) return -1;
+    if (Mix_PlayChannel(channel, &carrier, -1) < 0) {
+        Mix_UnregisterAllEffects(channel);
+        return -1;
+    }
+    return 0;
 }
 
-// Decodes an MP3 with a handle of its own, so the loading workers decode side
-// by side (the mixer's own loader does one file at a time), then converts it to
-// the opened format. Null when the stream does not decode.
-Mix_Chunk* DecodeMp3(const std::vector<uint8_t>& bytes) {
-    mpg123_handle* decoder = mpg123_new(nullptr, nullptr);
-    if (!decoder) return nullptr;
-    std::vector<int16_t> samples;
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    bool ok = mpg123_param(decoder, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0) == MPG123_OK &&
-              mpg123_format_none(decoder) == MPG123_OK &&
-              mpg123_format(decoder, 44100, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK &&
-              mpg123_format(decoder, 22050, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK &&
-              mpg123_format(decoder, 48000, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK &&
-              mpg123_open_feed(decoder) == MPG123_OK &&
-              mpg123_feed(decoder, bytes.data(), bytes.size()) == MPG123_OK;
-    // Five minutes of stereo at most: a file cannot make the loader allocate without bound.
-    constexpr size_t kMaxSamples = 5 * 60 * 48000 * 2;
-    unsigned char buffer[16384];
-    while (ok) {
-        size_t done = 0;
-        int result = mpg123_read(decoder, buffer, sizeof(buffer), &done);
-        const int16_t* decoded = reinterpret_cast<const int16_t*>(buffer);
-        samples.insert(samples.end(), decoded, decoded + done / sizeof(int16_t));
-        if (samples.size() > kMaxSamples) ok = false;
-        if (result == MPG123_NEW_FORMAT) {
-            ok = mpg123_getformat(decoder, &rate, &channels, &encoding) == MPG123_OK && rate > 0 &&
-                 (channels == 1 || channels == 2);
-        } else if (result == MPG123_NEED_MORE || result == MPG123_DONE) {
-            break;
-        } else if (result != MPG123_OK) {
-            ok = false;
-        }
-    }
-    mpg123_delete(decoder);
-    if (!ok || samples.empty() || rate == 0) return nullptr;
-
-    int frequency = kSampleRate, mixChannels = 2;
-    Uint16 format = AUDIO_S16SYS;
-    Mix_QuerySpec(&frequency, &format, &mixChannels);
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate), format,
-                          static_cast<Uint8>(mixChannels), frequency) < 0) {
-        return nullptr;
-    }
-    size_t inBytes = samples.size() * sizeof(int16_t);
-    if (inBytes > static_cast<size_t>(INT32_MAX) / static_cast<size_t>(cvt.len_mult + 1)) return nullptr;
-    cvt.len = static_cast<int>(inBytes);
-    cvt.buf = static_cast<Uint8*>(SDL_malloc(inBytes * static_cast<size_t>(cvt.len_mult)));
-    if (!cvt.buf) return nullptr;
-    std::memcpy(cvt.buf, samples.data(), inBytes);
-    if (SDL_ConvertAudio(&cvt) < 0 || cvt.len_cvt <= 0) {
-        SDL_free(cvt.buf);
-        return nullptr;
-    }
-    Mix_Chunk* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
-    if (!chunk) {
-        SDL_free(cvt.buf);
-        return nullptr;
-    }
-    chunk->allocated = 1;  // Mix_FreeChunk frees the samples too
-    chunk->abuf = cvt.buf;
-    chunk->alen = static_cast<Uint32>(cvt.len_cvt);
-    chunk->volume = MIX_MAX_VOLUME;
-    return chunk;
-}
-
-// Runs on a worker while async loading is on.
-std::shared_ptr<DecodedSound> ReadAndDecode(const std::wstring& path) {
-    std::vector<uint8_t> bytes;
-    if (!ArchiveReadFile(path, bytes) || bytes.empty()) return nullptr;
-    // Without any audio the sound cannot be decoded; it loads silent rather
-    // than failing the game.
-    if (!audioOpen) return std::make_shared<DecodedSound>(nullptr);
-    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
-    Mix_Chunk* chunk = nullptr;
-    if (LooksLikeMp3(bytes)) {
-        chunk = DecodeMp3(bytes);
-    } else {
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        if (!rw) return nullptr;
-        // Closed here: some of the mixer's failure paths forget to free it.
-        chunk = Mix_LoadWAV_RW(rw, 0);
-        SDL_RWclose(rw);
-    }
-    if (!chunk) return nullptr;
-    // A stream that decodes to nothing is as broken as one that does not decode.
-    if (chunk->alen == 0) {
-        Mix_FreeChunk(chunk);
-        return nullptr;
-    }
-    return std::make_shared<DecodedSound>(chunk);
-}
+// ---- The audio driver --------------------------------------------------------
 
 bool DriverIsDummy() {
     const char* current = SDL_GetCurrentAudioDriver();
     return current && SDL_strcmp(current, "dummy") == 0;
+}
+
+// Whether SDL has a driver of any name in a comma-separated list.
+bool AnyDriverBuiltIn(const std::string& names) {
+    size_t start = 0;
+    while (start <= names.size()) {
+        size_t end = names.find(',', start);
+        if (end == std::string::npos) end = names.size();
+        std::string name = names.substr(start, end - start);
+        for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+            if (SDL_strcasecmp(name.c_str(), SDL_GetAudioDriver(i)) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool PathExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+// A sound server to talk to, or a playback device node. Without either every
+// driver SDL would try fails, and ALSA's complaints about the missing card
+// reach stderr on the way.
+bool SoundOutputPresent() {
+    const char* server = std::getenv("PULSE_SERVER");
+    if (server && *server) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string runtimeDir = runtime && *runtime ? runtime : "/run/user/" + std::to_string(getuid());
+    for (const std::string& socket : {runtimeDir + "/pulse/native", runtimeDir + "/pipewire-0",
+                                      std::string("/run/pulse/native"), std::string("/var/run/pulse/native")})
+        if (PathExists(socket)) return true;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("pcmC", 0) == 0 && !name.empty() && name.back() == 'p') return true;
+    }
+    return PathExists("/dev/dsp");
 }
 
 // Starts SDL's audio with the driver it picks, or with the dummy driver, which
@@ -307,26 +662,45 @@ bool OpenMixer() { return Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, kBufferSam
 
 bool SoundInit() {
     if (audioOpen) return true;
-    // A scripted run never reaches a real device, so it sounds the same anywhere.
-    bool opened = StartAudioDriver(Headless()) && OpenMixer();
-    if (!opened && !Headless()) {
-        std::fprintf(stderr, "sound: no audio device (%s); the game plays silently\n", SDL_GetError());
-        opened = StartAudioDriver(true) && OpenMixer();
+    // The driver is chosen once, before any starts: a scripted run never
+    // reaches a real device, so it sounds the same anywhere, and where no
+    // device exists the game goes straight to the dummy driver.
+    bool dummy = Headless();
+    if (!dummy) {
+        const char* named = SDL_getenv("SDL_AUDIODRIVER");
+        if (named && *named) {
+            dummy = !AnyDriverBuiltIn(named);
+            if (dummy) std::fprintf(stderr, "sound: no audio driver \"%s\"; the game plays silently\n", named);
+        } else if (!SoundOutputPresent()) {
+            dummy = true;
+            std::fprintf(stderr, "sound: no sound device; the game plays silently\n");
+        }
     }
-    if (!opened) {
-        // Sound never stops the game: handles then load silent and play nothing.
-        std::fprintf(stderr, "sound: audio could not be opened (%s)\n", Mix_GetError());
+    if (!StartAudioDriver(dummy) || !OpenMixer()) {
+        // No second driver: the game goes on without audio, its sounds load
+        // silent and play nothing.
+        std::fprintf(stderr, "sound: the sound device did not open (%s); the game plays silently\n", SDL_GetError());
+        if (audioSubsystemOurs) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            audioSubsystemOurs = false;
+        }
         return true;
     }
-    audioOpen = true;
     int frequency = kSampleRate, channels = 2;
     Uint16 format = AUDIO_S16SYS;
     if (Mix_QuerySpec(&frequency, &format, &channels)) {
         openedFrequency = frequency;
+        openedChannels = channels;
+        openedFormat = format;
         openedBytesPerFrame = SDL_AUDIO_BITSIZE(format) / 8 * channels;
     }
+    carrierSamples.assign(static_cast<size_t>(kBufferSamples) * static_cast<size_t>(openedBytesPerFrame),
+                          static_cast<Uint8>(SDL_AUDIO_ISSIGNED(openedFormat) ? 0 : 0x80));
+    carrier.abuf = carrierSamples.data();
+    carrier.alen = static_cast<Uint32>(carrierSamples.size());
     // Sets the decoder up here, on the main thread, before any worker decodes.
     if (mpg123_init() != MPG123_OK) std::fprintf(stderr, "sound: no MP3 decoder; MP3 sounds will fail to load\n");
+    audioOpen = true;
     mixerChannels = 0;
     EnsureMixerChannels(std::max(channelsHanded, kInitialChannels));
     return true;
@@ -359,9 +733,38 @@ int SoundAsyncState(int handle) {
 namespace test {
 int SoundLengthMs(int handle) {
     SoundSlot* slot = ReadySlot(handle);
-    if (!slot || !slot->sound->chunk || openedBytesPerFrame <= 0 || openedFrequency <= 0) return -1;
-    int64_t frames = slot->sound->chunk->alen / openedBytesPerFrame;
+    if (!slot || slot->sound->Silent() || openedBytesPerFrame <= 0 || openedFrequency <= 0) return -1;
+    int64_t frames = slot->sound->Streamed() ? slot->sound->streamFrames
+                                             : slot->sound->chunk->alen / openedBytesPerFrame;
     return static_cast<int>(frames * 1000 / openedFrequency);
+}
+
+bool SoundStreams(int handle) {
+    SoundSlot* slot = ReadySlot(handle);
+    return slot && slot->sound->Streamed();
+}
+
+void SetStreamFromMs(int ms) { streamFromMs = ms < 0 ? kDefaultStreamFromMs : ms; }
+
+std::vector<int16_t> SoundSamples(int handle, bool loop, size_t frames) {
+    SoundSlot* slot = ReadySlot(handle);
+    if (!slot || slot->sound->Silent() || openedFormat != AUDIO_S16SYS) return {};
+    std::vector<int16_t> samples(frames * static_cast<size_t>(openedChannels));
+    const size_t bytes = samples.size() * sizeof(int16_t);
+    if (slot->sound->Streamed()) {
+        StreamVoice voice;
+        if (!StartStreamVoice(voice, slot->sound, loop)) return {};
+        FillStream(voice, reinterpret_cast<Uint8*>(samples.data()), static_cast<int>(bytes));
+    } else {
+        const Mix_Chunk* chunk = slot->sound->chunk;
+        for (size_t at = 0; at < bytes;) {
+            size_t count = std::min<size_t>(bytes - at, chunk->alen);
+            std::memcpy(reinterpret_cast<Uint8*>(samples.data()) + at, chunk->abuf, count);
+            at += count;
+            if (!loop) break;
+        }
+    }
+    return samples;
 }
 }  // namespace test
 
@@ -379,7 +782,7 @@ int LoadSoundMem(const wchar_t* path, int bufferNum) {
     auto result = std::make_shared<LoadResult>();
     slots[index].pending = result;
     slots[index].job = AsyncSubmit([result, widePath]() {
-        std::shared_ptr<DecodedSound> sound = ReadAndDecode(widePath);
+        std::shared_ptr<SoundData> sound = ReadAndDecode(widePath);
         std::lock_guard<std::mutex> lock(result->mutex);
         result->sound = std::move(sound);
         return result->sound != nullptr;
@@ -398,7 +801,7 @@ int DuplicateSoundMem(int srcSoundHandle) {
     if (index < 0) return -1;
     // AllocateSlot may have moved the table.
     source = FindSlot(srcSoundHandle);
-    std::shared_ptr<DecodedSound> sound = source->sound;
+    std::shared_ptr<SoundData> sound = source->sound;
     std::string path = source->pathUtf8;
     int voices = static_cast<int>(source->channels.size());
     int volume = source->volume;
@@ -415,7 +818,7 @@ int PlaySoundMem(int soundHandle, int playType, int topPositionFlag) {
     // Logged before the device is asked anything, so a headless run logs the
     // same lines whatever the mixer thread has done by now.
     if (LogEnabled()) Log("play " + slot->pathUtf8 + (loop ? " loop" : " back"));
-    if (!audioOpen || !slot->sound->chunk) return 0;
+    if (!audioOpen || slot->sound->Silent()) return 0;
 
     int voice = -1;
     bool anySounding = false;
@@ -433,10 +836,7 @@ int PlaySoundMem(int soundHandle, int playType, int topPositionFlag) {
         for (size_t i = 1; i < slot->startedAt.size(); ++i)
             if (slot->startedAt[i] < slot->startedAt[voice]) voice = static_cast<int>(i);
     }
-    int channel = slot->channels[voice];
-    Mix_Volume(channel, MixerVolume(slot->volume));
-    // Playing on a sounding channel starts the chunk again from its beginning.
-    if (Mix_PlayChannel(channel, slot->sound->chunk, loop ? -1 : 0) < 0) return -1;
+    if (PlayVoice(*slot, voice, loop) < 0) return -1;
     slot->startedAt[voice] = ++playSerial;
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -115,6 +116,12 @@ const std::vector<uint8_t>& TitleMp3() {
     return mp3;
 }
 
+// Longer than the line past which sounds stream.
+const std::vector<uint8_t>& LongMp3() {
+    static const std::vector<uint8_t> mp3 = Mp3(44100, 9000);
+    return mp3;
+}
+
 std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 // Writes the fixture archive once and points the platform at it.
@@ -124,6 +131,9 @@ void UseFixtureArchive() {
     std::vector<archive::Entry> entries = {
         {"bgm/title.mp3", TitleMp3()},
         {"sound/low.mp3", Mp3(22050, 1000)},
+        {"bgm/long.mp3", LongMp3()},
+        {"bgm/long22k.mp3", Mp3(22050, 9000)},
+        {"bgm/longcut.mp3", Truncated(LongMp3(), LongMp3().size() / 3)},
         {"sound/half.mp3", Truncated(TitleMp3(), TitleMp3().size() / 2)},
         {"sound/long.wav", Wav(44100, 2, 5000)},
         {"sound/mono22k.wav", Wav(22050, 1, 1500)},
@@ -135,6 +145,7 @@ void UseFixtureArchive() {
         {"bad/id3only.mp3", Truncated(Garbage(64, 3, {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}), 10)},
         {"bad/cut4.mp3", Truncated(TitleMp3(), 4)},
         {"bad/cut100.mp3", Truncated(TitleMp3(), 100)},
+        {"bad/longcut100.mp3", Truncated(LongMp3(), 100)},
         {"bad/cutheader.wav", Truncated(Wav(44100, 2, 100), 20)},
         {"bad/hugedata.wav", WavClaimingHugeData()},
         {"bad/riffnoise.wav", Garbage(512, 4, {'R', 'I', 'F', 'F', 0, 2, 0, 0, 'W', 'A', 'V', 'E'})},
@@ -223,10 +234,121 @@ TEST_F(Sound, DecodedLengthFollowsTheSource) {
     }
 }
 
+// The largest sample magnitude the mixer has put out since the last reset.
+std::atomic<int> mixedPeak{0};
+void MeasurePeak(void*, Uint8* stream, int len) {
+    const int16_t* samples = reinterpret_cast<const int16_t*>(stream);
+    int peak = mixedPeak.load();
+    for (int i = 0; i < len / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    mixedPeak = peak;
+}
+// The peak of what the mixer puts out over the next `ms`.
+int PeakOver(int ms) {
+    Mix_SetPostMix(MeasurePeak, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // what was mixed before
+    mixedPeak = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    Mix_SetPostMix(nullptr, nullptr);
+    return mixedPeak.load();
+}
+
+TEST_F(Sound, LongSoundsStreamAndGiveWhatDecodingWholeGives) {
+    struct Case {
+        const wchar_t* path;
+        bool streams;
+        int ms;
+        int joinTolerance;
+    };
+    const Case cases[] = {
+        {L"data/bgm/long.mp3", true, 9000, 0},
+        {L"data/bgm/long22k.mp3", true, 9000, 150},  // resampled while it plays
+        {L"data/bgm/longcut.mp3", true, 3000, 0},    // a third of the file: what is there
+        {L"data/bgm/title.mp3", false, 1000, 0},
+        {L"data/sound/long.wav", false, 5000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path);
+        platform::test::SetStreamFromMs(2000);
+        int played = LoadSoundMem(c.path, 1);
+        ASSERT_GT(played, 0);
+        EXPECT_EQ(platform::test::SoundStreams(played), c.streams);
+        EXPECT_NEAR(platform::test::SoundLengthMs(played), c.ms, 40);
+
+        // The same file decoded whole: the streamed voice must give the same
+        // samples, run on from its last sample into its first when looping,
+        // and fall silent after its end when not.
+        platform::test::SetStreamFromMs(1000000);
+        int whole = LoadSoundMem(c.path, 1);
+        platform::test::SetStreamFromMs(-1);
+        ASSERT_GT(whole, 0);
+        ASSERT_FALSE(platform::test::SoundStreams(whole));
+        const size_t frames = static_cast<size_t>(platform::test::SoundLengthMs(whole)) * 44100 / 1000;
+        std::vector<int16_t> want = platform::test::SoundSamples(whole, true, frames * 5 / 2);
+        std::vector<int16_t> looped = platform::test::SoundSamples(played, true, frames * 5 / 2);
+        ASSERT_EQ(looped.size(), want.size());
+        int worst = 0;
+        for (size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs(looped[i] - want[i]));
+        // A gap or a lost sample at a join shifts the tone by far more than
+        // this; a resampled stream runs on through its joins, where the whole
+        // sound was resampled end and start apart, so they differ a little there.
+        EXPECT_LE(worst, c.joinTolerance);
+
+        std::vector<int16_t> single = platform::test::SoundSamples(played, false, frames + 4410);
+        std::vector<int16_t> wantSingle = platform::test::SoundSamples(whole, false, frames + 4410);
+        ASSERT_EQ(single.size(), wantSingle.size());
+        size_t lastSounding = 0;
+        for (size_t i = 0; i < single.size(); ++i)
+            if (single[i] != 0) lastSounding = i;
+        // `frames` is short by what the whole milliseconds leave out.
+        EXPECT_LE(lastSounding, (frames + 45) * 2);
+        EXPECT_GT(lastSounding, frames * 2 * 9 / 10);
+    }
+}
+
+TEST_F(Sound, StreamedVoicesSoundTogetherAtTheirVolumeAndEnd) {
+    int stage = LoadSoundMem(L"data/bgm/long.mp3", 1);
+    int boss = LoadSoundMem(L"data/bgm/long22k.mp3", 1);
+    ASSERT_TRUE(platform::test::SoundStreams(stage));
+    ASSERT_TRUE(platform::test::SoundStreams(boss));
+    int stageChannel = PlayOnNewChannel(stage, DX_PLAYTYPE_LOOP);
+    int bossChannel = PlayOnNewChannel(boss, DX_PLAYTYPE_LOOP);
+    EXPECT_EQ(SoundingChannels().size(), 2u);
+    // The tone peaks near 8000 in each; together they can add up.
+    EXPECT_GT(PeakOver(150), 6000);
+
+    ChangeVolumeSoundMem(0, stage);
+    ChangeVolumeSoundMem(0, boss);
+    EXPECT_LT(PeakOver(150), 100);
+    ChangeVolumeSoundMem(255, boss);
+    EXPECT_GT(PeakOver(150), 6000);
+
+    // A restart cuts the sounding voice off once and goes on from the start.
+    EXPECT_EQ(PlaySoundMem(boss, DX_PLAYTYPE_LOOP, TRUE), 0);
+    EXPECT_EQ(Finished(), std::vector<int>{bossChannel});
+    StopSoundMem(stage);
+    StopSoundMem(boss);
+    EXPECT_TRUE(SoundingChannels().empty());
+    EXPECT_EQ(Finished(), (std::vector<int>{bossChannel, stageChannel, bossChannel}));
+    EXPECT_LT(PeakOver(100), 100);
+
+    // Played once, a streamed sound ends by itself and its channel is free.
+    platform::test::SetStreamFromMs(100);
+    int shortStream = LoadSoundMem(L"data/bgm/title.mp3", 1);
+    platform::test::SetStreamFromMs(-1);
+    ASSERT_TRUE(platform::test::SoundStreams(shortStream));
+    int channel = PlayOnNewChannel(shortStream, DX_PLAYTYPE_BACK);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Mix_Playing(channel) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(Mix_Playing(channel));
+    EXPECT_EQ(Finished().back(), channel);
+}
+
 TEST_F(Sound, BadDataFailsOnlyItsOwnHandle) {
     const wchar_t* bad[] = {
         L"data/bad/empty.mp3",  L"data/bad/noise.mp3",     L"data/bad/syncnoise.mp3",
         L"data/bad/id3only.mp3", L"data/bad/cut4.mp3",     L"data/bad/cut100.mp3",
+        L"data/bad/longcut100.mp3",
         L"data/bad/cutheader.wav", L"data/bad/riffnoise.wav", L"data/bad/missing.mp3",
         L"data/sound/long.wav/x", L"",
     };
