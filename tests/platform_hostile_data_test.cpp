@@ -32,7 +32,7 @@ const char* const NO_DATA = "msgbox 40010 1 data.bin ファイルが見つかり
 // Keyboard, windowed; the escape key in the title's fade ends a normal run.
 // A few loads finish per frame, so a failed one is seen by the loading screen
 // in a later frame rather than in the last.
-const char* const START_SCRIPT = "answer yes\nanswer no\nloads 4\nkey escape 200 400\nlimit 3000\n";
+const char* const START_SCRIPT = "answer yes\nanswer no\nloads 4\nkey escape 20 400\nlimit 2000\n";
 
 long PeakKb(const GameRun& run) {
     for (const std::string& line : run.log) {
