@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "stage/background.h"
 #include "stage/camera.h"
+#include "stage/collision.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"
@@ -61,6 +62,33 @@ TEST(HazardReturn, AnUnreachableLandingPointStillEndsTheFlight) {
         EXPECT_NEAR(playerX, c.endX, 8.0f) << c.what;
         EXPECT_NEAR(playerY, c.endY, 8.0f) << c.what;
         EXPECT_EQ(lastLandX, c.landX) << c.what;  // the point itself is left as it was
+    }
+}
+
+// Losing a life at the bottom of the signed byte must not wrap it round into
+// a full life.
+TEST(HazardReturn, ALifeLostAtTheLowestLifeStaysThere) {
+    for (int code : {13, 17, 20}) {  // poison, magma, spikes
+        ASSERT_TRUE(platform::test::BeginHeadless(""));
+        for (auto& column : tileMap)
+            for (auto& cell : column) cell[0] = 0;
+        mapWidth = 40;
+        mapHeight = 15;
+        tileMap[10][10][0] = static_cast<uint8_t>(code);
+        paused = 0;
+        gameOverState = GAME_OVER_NONE;
+        clearState = CLEAR_NONE;
+        stageRunning = 1;
+        fellIntoHazard = 0;
+        playerInvincible = playerInvincibleTimer = 0;
+        difficulty = DIFFICULTY_NORMAL;
+        lifePerDifficulty[difficulty] = -128;
+        playerX = 320.0f;
+        playerY = 320.0f - 62.0f;
+        playerVelY = 2.0f;
+        CollidePlayerWithTiles();
+        EXPECT_EQ(playerInvincible, 1) << code;
+        EXPECT_EQ(lifePerDifficulty[difficulty], -128) << code;
     }
 }
 
