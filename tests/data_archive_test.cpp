@@ -2,9 +2,6 @@
 // the same bytes from every run of the generator.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -40,11 +37,6 @@ std::set<std::string> FilesTheGameReads() {
     return names;
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(DataArchive, HoldsExactlyTheFilesTheGameReadsAndEachReadsBack) {
     std::set<std::string> expected = FilesTheGameReads();
     EXPECT_EQ(expected.size(), 129u);
@@ -62,11 +54,15 @@ TEST(DataArchive, HoldsExactlyTheFilesTheGameReadsAndEachReadsBack) {
 
 TEST(DataArchive, TheGeneratorMakesTheSameBytesEveryRun) {
     std::string folder = MakeTestFolder("datagen-again");
-    std::string command = std::string("'") + TEST_BINARY_DIR + "/datagen' --assets '" + TEST_SOURCE_DIR +
-                          "/assets' --out '" + folder + "/data' --key-file '" + TEST_KEY_FILE + "' --archive '" +
-                          folder + "/data.bin' > '" + folder + "/datagen.txt' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWhole(folder + "/datagen.txt");
-    EXPECT_TRUE(ReadWhole(folder + "/data.bin") == ReadWhole(std::string(TEST_RUN_DIR) + "/data.bin"));
+    ProgramOptions options;
+    options.outputFile = folder + "/datagen.txt";
+    options.stdoutToo = true;
+    ASSERT_EQ(RunProgram({std::string(TEST_BINARY_DIR) + "/datagen", "--assets", std::string(TEST_SOURCE_DIR) + "/assets",
+                          "--out", folder + "/data", "--key-file", TEST_KEY_FILE, "--archive", folder + "/data.bin"},
+                         options),
+              0)
+        << ReadWholeFile(folder + "/datagen.txt");
+    EXPECT_TRUE(ReadWholeFile(folder + "/data.bin") == ReadWholeFile(std::string(TEST_RUN_DIR) + "/data.bin"));
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // packer's command line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -16,6 +16,7 @@
 #include "platform/archive_format.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "support/game_run.h"
 #include "support/hostile_data.h"
 
 namespace fs = std::filesystem;
@@ -454,16 +455,16 @@ struct PackerRun {
     std::string output;
 };
 
-PackerRun RunPacker(const std::string& arguments) {
-    std::string command = std::string(TEST_PACKER) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    PackerRun run{-1, ""};
-    if (!pipe) return run;
-    char chunk[512];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, got);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The packer's arguments go to it as they are, with no shell between.
+PackerRun RunPacker(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {TEST_PACKER};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ProgramOptions options;
+    options.outputFile = (fs::temp_directory_path() / ("nurupeko_packer_" + std::to_string(getpid()) + ".txt")).string();
+    options.stdoutToo = true;
+    PackerRun run{RunProgram(command, options), ""};
+    run.output = ReadWholeFile(options.outputFile);
+    fs::remove(options.outputFile);
     return run;
 }
 
@@ -476,20 +477,20 @@ TEST(PackerTool, PacksListsAndExtracts) {
     Spill(in + "/empty", {});
     Spill(scratch.Path("key"), std::vector<uint8_t>(KEY.begin(), KEY.end()));
     Spill(scratch.Path("other.key"), {'n', 'o', 'p', 'e', '\n'});
-    const std::string keyed = " --key-file " + scratch.Path("key");
+    const std::string keyFile = scratch.Path("key");
     const std::string a = scratch.Path("a.bin"), b = scratch.Path("b.bin");
 
-    ASSERT_EQ(RunPacker("pack " + in + " " + a + keyed).exitCode, 0);
-    ASSERT_EQ(RunPacker("pack " + in + "/ " + b + keyed).exitCode, 0);
+    ASSERT_EQ(RunPacker({"pack", in, a, "--key-file", keyFile}).exitCode, 0);
+    ASSERT_EQ(RunPacker({"pack", in + "/", b, "--key-file", keyFile}).exitCode, 0);
     EXPECT_EQ(Slurp(a), Slurp(b)) << "packing the same folder twice differs";
 
-    PackerRun list = RunPacker("list " + a + keyed);
+    PackerRun list = RunPacker({"list", a, "--key-file", keyFile});
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_EQ(list.output, "empty\nmap/map111.fmf\nsound/bgm/title.mp3\ntexture/tile.png\n");
 
-    ASSERT_EQ(RunPacker("extract " + a + " 'TEXTURE\\tile.png' " + scratch.Path("out") + keyed).exitCode, 0);
+    ASSERT_EQ(RunPacker({"extract", a, "TEXTURE\\tile.png", scratch.Path("out"), "--key-file", keyFile}).exitCode, 0);
     EXPECT_EQ(Slurp(scratch.Path("out")), Pattern(4000, 5));
-    ASSERT_EQ(RunPacker("extract " + a + " empty " + scratch.Path("out") + keyed).exitCode, 0);
+    ASSERT_EQ(RunPacker({"extract", a, "empty", scratch.Path("out"), "--key-file", keyFile}).exitCode, 0);
     EXPECT_TRUE(Slurp(scratch.Path("out")).empty());
 
     // The game reads what the packer wrote.
@@ -499,24 +500,26 @@ TEST(PackerTool, PacksListsAndExtracts) {
     EXPECT_TRUE(reader.Read("sound/bgm/title.mp3", data));
     EXPECT_EQ(data, Pattern(20000, 7));
 
-    const std::pair<std::string, const char*> errors[] = {
-        {"list " + a + " --key-file " + scratch.Path("other.key"), "wrong archive key"},
-        {"list " + a + " --key-file " + scratch.Path("no.key"), "no.key"},
-        {"list " + scratch.Path("none.bin") + keyed, "none.bin"},
-        {"extract " + a + " map/none.fmf " + scratch.Path("x") + keyed, "no entry"},
-        {"extract " + a + " empty " + scratch.Path("no/such/dir/x") + keyed, "cannot create"},
-        {"pack " + scratch.Path("nothing") + " " + scratch.Path("c.bin") + keyed, "not a folder"},
-        {"list " + a, "--key-file"},
-        {"list " + a + " --key " + KEY, "unknown option"},
-        {"list", "usage"},
-        {"unpack " + a + keyed, "usage"},
-        {"", "usage"},
+    const std::pair<std::vector<std::string>, const char*> errors[] = {
+        {{"list", a, "--key-file", scratch.Path("other.key")}, "wrong archive key"},
+        {{"list", a, "--key-file", scratch.Path("no.key")}, "no.key"},
+        {{"list", scratch.Path("none.bin"), "--key-file", keyFile}, "none.bin"},
+        {{"extract", a, "map/none.fmf", scratch.Path("x"), "--key-file", keyFile}, "no entry"},
+        {{"extract", a, "empty", scratch.Path("no/such/dir/x"), "--key-file", keyFile}, "cannot create"},
+        {{"pack", scratch.Path("nothing"), scratch.Path("c.bin"), "--key-file", keyFile}, "not a folder"},
+        {{"list", a}, "--key-file"},
+        {{"list", a, "--key", KEY}, "unknown option"},
+        {{"list"}, "usage"},
+        {{"unpack", a, "--key-file", keyFile}, "usage"},
+        {{}, "usage"},
     };
     for (const auto& [arguments, message] : errors) {
+        std::string shown;
+        for (const std::string& argument : arguments) shown += argument + " ";
         PackerRun run = RunPacker(arguments);
-        EXPECT_EQ(run.exitCode, 1) << arguments;
-        EXPECT_NE(run.output.find(message), std::string::npos) << arguments << "\n" << run.output;
-        if (arguments.find(" --key ") == std::string::npos) {
+        EXPECT_EQ(run.exitCode, 1) << shown;
+        EXPECT_NE(run.output.find(message), std::string::npos) << shown << "\n" << run.output;
+        if (std::find(arguments.begin(), arguments.end(), "--key") == arguments.end()) {
             EXPECT_EQ(run.output.find(KEY), std::string::npos) << "the key was printed: " << run.output;
         }
     }

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StartUpFailures, NoDisplayRefusesToStart) {
     std::string folder = MakeTestFolder("startup-no-display");
     CopySampleData(folder);
-    GameRun run = RunGameUnscripted(folder, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 30);
+    GameRun run = RunGameUnscripted(folder, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 30);
     EXPECT_EQ(run.exitCode, 255) << run.stderrText;
     EXPECT_NE(run.stderrText.find("DxLib_Init: no display"), std::string::npos) << run.stderrText;
     EXPECT_NE(run.stderrText.find("Direct3Dの初期化に失敗しました。"), std::string::npos) << run.stderrText;

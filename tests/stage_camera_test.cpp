@@ -7,17 +7,16 @@
 #include "stage/camera.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"
+#include "support/play_globals.h"
 
 namespace {
 
 class Camera : public testing::Test {
 protected:
     void SetUp() override {
-        paused = 0;
-        cameraFollow = 1;
+        ResetPlayGlobals();
         mapWidth = 200;
         mapHeight = 50;
-        playerVelX = playerVelY = 0.0f;
     }
 };
 
@@ -32,6 +31,38 @@ TEST_F(Camera, ConvergesOnAStandingPlayer) {
     for (int i = 0; i < 400; i++) UpdateCamera();
     EXPECT_NEAR(scrollX, 304.0f - playerX, 0.01f);
     EXPECT_NEAR(scrollY, 240.0f - playerY, 0.01f);
+}
+
+TEST_F(Camera, AStepClosesNinePointFivePercentOfTheGapWithTheLookAhead) {
+    // Player at (1000, 800) with the camera on him: only the look-ahead of 8
+    // frames across and 6 frames down makes a gap.
+    struct Case {
+        float velX, velY;
+        float expectX, expectY;
+    } cases[] = {
+        {0.0f, 0.0f, -696.0f, -560.0f},
+        {5.0f, 0.0f, -699.8f, -560.0f},   // 40 * 0.095
+        {0.0f, 10.0f, -696.0f, -565.7f},  // 60 * 0.095
+        {-2.5f, -4.0f, -694.1f, -557.72f},
+    };
+    for (const Case& c : cases) {
+        playerX = 1000.0f;
+        playerY = 800.0f;
+        scrollX = -696.0f;
+        scrollY = -560.0f;
+        playerVelX = c.velX;
+        playerVelY = c.velY;
+        UpdateCamera();
+        EXPECT_NEAR(scrollX, c.expectX, 0.001f) << c.velX << " " << c.velY;
+        EXPECT_NEAR(scrollY, c.expectY, 0.001f) << c.velX << " " << c.velY;
+    }
+    // Off target, the vertical gap shrinks by the same factor as the horizontal.
+    playerVelX = playerVelY = 0.0f;
+    scrollX = -496.0f;
+    scrollY = -360.0f;
+    UpdateCamera();
+    EXPECT_NEAR(scrollX, -496.0f - 200.0f * 0.095f, 0.001f);
+    EXPECT_NEAR(scrollY, -360.0f - 200.0f * 0.095f, 0.001f);
 }
 
 TEST_F(Camera, SettlesWithThePlayerSlightlyAheadOfCentreAtTopSpeed) {

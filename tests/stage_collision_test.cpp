@@ -25,6 +25,7 @@
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
 #include "stage/switches.h"
+#include "support/play_globals.h"
 
 namespace {
 
@@ -32,84 +33,24 @@ namespace {
 constexpr int C = 10, R = 10;
 constexpr float H = C * 32.0f, L = R * 32.0f;
 
-std::vector<std::string> played;  // sound files, in the order they started
-
-// Every effect gets a handle to a few bytes of its own name: with no audio
-// device open the platform loads them silent and still logs each start.
-void LoadFixtureSounds() {
-    std::vector<archive::Entry> entries;
-    for (const wchar_t* file : soundFiles) {
-        std::wstring wide(file);
-        std::string name(wide.begin() + 5, wide.end());  // below "data/"
-        entries.push_back({name, std::vector<uint8_t>(name.begin(), name.end())});
-    }
-    std::string key, error;
-    ASSERT_TRUE(archive::ReadKeyFile(TEST_KEY_FILE, &key, &error)) << error;
-    std::string path = testing::TempDir() + "stage_collision_test-" + std::to_string(getpid()) + ".bin";
-    ASSERT_TRUE(archive::Write(path, entries, key, &error)) << error;
-    platform::test::SetArchivePath(path);
-    SetDXArchiveExtension(L"bin");
-    SetDXArchiveKeyString(std::wstring(key.begin(), key.end()).c_str());
-    for (int i = 0; i < SOUND_COUNT; i++) {
-        soundHandles[i] = LoadSoundMem(soundFiles[i], soundVoices[i]);
-        ASSERT_NE(soundHandles[i], -1) << i;
-    }
-}
-
-int TimesPlayed(const std::string& sound) {
-    int count = 0;
-    for (const std::string& line : played) count += line == "play data/sound/" + sound + ".mp3 back";
-    return count;
-}
+int TimesPlayed(const std::string& sound) { return SoundLogCount("play data/sound/" + sound + ".mp3 back"); }
 
 class Collision : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        LoadFixtureSounds();
-        platform::test::SetLogSink([](const std::string& line) {
-            if (line.rfind("play ", 0) == 0) played.push_back(line);
-        });
-    }
+    static void SetUpTestSuite() { LoadLoggedSounds("stage_collision_test"); }
     static void TearDownTestSuite() {
         platform::test::SetLogSink(nullptr);
         platform::test::SetArchivePath("");
     }
 
     void SetUp() override {
-        std::memset(tileMap, 0, sizeof tileMap);
-        mapWidth = 40;
-        mapHeight = 20;
-        playerX = playerY = 0.0f;
-        playerVelX = playerVelY = 0.0f;
+        ResetPlayGlobals();
         playerAirborne = 1;
-        jumpLatch = 0;
-        playerSlowed = 0;
-        hasAirItem = 0;
-        windForce = 0.0f;
-        toggleSwitch = 0;
-        switchAActive = switchATimer = switchBActive = switchBTimer = switchCActive = switchCTimer = 0;
-        starSwitchState = starSwitchTimer = 0;
-        switchDuration = starSwitchDuration = 0;
-        itemCount = 0;
-        playerInvincible = playerInvincibleTimer = 0;
-        barrierActive = barrierHits = 0;
-        fellIntoHazard = 0;
-        paused = 0;
-        stageRunning = 1;
-        clearState = CLEAR_NONE;
-        gameOverState = GAME_OVER_NONE;
         seEnabled = 1;
-        difficulty = DIFFICULTY_NORMAL;
         for (int8_t& life : lifePerDifficulty) life = 5;
-        blinkTimer = 0;
-        stageGimmick = GIMMICK_NONE;
-        airGauge = 256;
-        airTick = 0;
         lastLandX = lastLandY = -1.0f;
         pipeDestX = pipeDestY = -1.0f;
-        areaBackgroundIndex = 0;
-        windZone = 0;
-        played.clear();
+        ClearSoundLog();
     }
 
     static void Put(int column, int row, int code) { tileMap[column][row][0] = static_cast<uint8_t>(code); }
@@ -381,7 +322,7 @@ TEST_F(Collision, ItemBlocksReleaseTheirItemOnceAndTurnEmpty) {
     Collide(H, L + 20, -4.0f);
     EXPECT_EQ(itemCount, 1);
     EXPECT_EQ(itemKind[0], ITEM_AIR);
-    EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(SoundLog().empty());
 }
 
 TEST_F(Collision, AnItemBlockBumpedWithTheItemTableFullEmptiesAndSoundsButGivesNothing) {
@@ -460,7 +401,7 @@ TEST_F(Collision, HurtTilesSpareAnInvinciblePausedFinishedOrReturningPlayer) {
         Put(C, R, 20);
         Collide(H, L - 60, 1.0f);
         EXPECT_EQ(Life(), 5);
-        EXPECT_TRUE(played.empty());
+        EXPECT_TRUE(SoundLog().empty());
     }
     // Two hurt tiles at once cost one life: the first makes him invincible.
     SetUp();
@@ -501,9 +442,9 @@ TEST_F(Collision, PoisonAndDeadlyLiquidStopThePlayerHurtHimAndStartHisReturn) {
         EXPECT_EQ(playerInvincible, 1);
         EXPECT_EQ(playerInvincibleTimer, 120);
         EXPECT_EQ(fellIntoHazard, 1);
-        ASSERT_EQ(played.size(), 2u);
-        EXPECT_EQ(played[0], "play data/sound/statusdown.mp3 back");
-        EXPECT_EQ(played[1], std::string("play data/sound/") + c.secondSound + ".mp3 back");
+        ASSERT_EQ(SoundLog().size(), 2u);
+        EXPECT_EQ(SoundLog()[0], "play data/sound/statusdown.mp3 back");
+        EXPECT_EQ(SoundLog()[1], std::string("play data/sound/") + c.secondSound + ".mp3 back");
     }
 }
 
@@ -527,7 +468,7 @@ TEST_F(Collision, HazardsIgnoreEveryGateButAReturnAlreadyRunning) {
     EXPECT_EQ(Life(), 5);
     EXPECT_EQ(playerInvincibleTimer, 120);
     EXPECT_EQ(playerY, L - 64);
-    EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(SoundLog().empty());
     // Two poison tiles at once cost one life.
     SetUp();
     Put(C, R, 14);
@@ -554,7 +495,7 @@ TEST_F(Collision, SoundEffectsOffSilencesEveryTile) {
     EXPECT_EQ(toggleSwitch, 1);
     EXPECT_EQ(switchAActive, 1);
     EXPECT_EQ(Life(), 3);
-    EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(SoundLog().empty());
 }
 
 // ---- Pipe mouths ------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
 #include "stage/switches.h"
+#include "support/play_globals.h"
 
 namespace {
 
@@ -49,38 +50,11 @@ struct Frame {
 class Player : public testing::Test {
 protected:
     void SetUp() override {
-        titleMode = 0;
-        paused = 0;
-        stageRunning = 1;
-        clearState = CLEAR_NONE;
-        gameOverState = GAME_OVER_NONE;
-        warpState = WARP_NONE;
-        inputDevice = INPUT_KEYBOARD;
-        padState = 0;
-        pauseKeyWasDown = 0;
-        seEnabled = 0;
-        difficulty = DIFFICULTY_NORMAL;
-        lifePerDifficulty[DIFFICULTY_NORMAL] = 6;
+        ResetPlayGlobals();
         mapWidth = 200;
         mapHeight = MAP_ROWS;
-        cameraFollow = 1;
-        scrollX = scrollY = 0.0f;
-        windForce = 0.0f;
         playerX = 100.0f;
         playerY = FLOOR_Y;
-        playerVelX = playerVelY = 0.0f;
-        walkDistance = 0.0f;
-        playerAirborne = 0;
-        playerFacing = 0;
-        playerAnimFrame = 0;
-        jumpLatch = 0;
-        playerSlowed = playerCaught = fellIntoHazard = 0;
-        hasFirePower = hasJumpItem = hasAirItem = 0;
-        playerInWater = 0;
-        barrierActive = barrierCooldown = barrierHits = barrierAnimFrame = 0;
-        playerInvincible = playerInvincibleTimer = 0;
-        escapePressCount = escapeKeyWasDown = 0;
-        pipeContactBits = pipeFrames = pipeWarpRequest = 0;
         textureHandles[0] = textureHandles[38] = 0;
     }
 
@@ -654,35 +628,21 @@ TEST_F(PlayerOnTerrain, WaterLimitsTheRiseAndTheFall) {
 // ---- Sounds -------------------------------------------------------------------
 
 TEST_F(Player, JumpAndPipeSoundsOnlyWithEffectsOn) {
-    // A fixture archive holding the two effects as a few bytes each.
-    std::vector<archive::Entry> entries = {{"sound/jump.mp3", {'j'}}, {"sound/pipe.mp3", {'p'}}};
-    std::string key, error;
-    ASSERT_TRUE(archive::ReadKeyFile(TEST_KEY_FILE, &key, &error)) << error;
-    std::string path = testing::TempDir() + "stage_player_test-" + std::to_string(getpid()) + ".bin";
-    ASSERT_TRUE(archive::Write(path, entries, key, &error)) << error;
-    platform::test::SetArchivePath(path);
-    SetDXArchiveExtension(L"bin");
-    SetDXArchiveKeyString(std::wstring(key.begin(), key.end()).c_str());
-    soundHandles[0] = LoadSoundMem(soundFiles[0], soundVoices[0]);
-    soundHandles[5] = LoadSoundMem(soundFiles[5], soundVoices[5]);
-    std::vector<std::string> played;
-    platform::test::SetLogSink([&](const std::string& line) {
-        if (line.rfind("play ", 0) == 0) played.push_back(line);
-    });
+    LoadLoggedSounds("stage_player_test");
     for (int effects : {1, 0}) {
         SetUp();
         seEnabled = effects;
-        played.clear();
+        ClearSoundLog();
         Run("key z 1 1\n", 2);
         pipeContactBits = PIPE_MOUTH_ABOVE;
         Run("key up 1 1\n", 1);
         std::vector<std::string> expected;
         if (effects == 1) expected = {"play data/sound/jump.mp3 back", "play data/sound/pipe.mp3 back"};
-        EXPECT_EQ(played, expected) << effects;
+        EXPECT_EQ(SoundLog(), expected) << effects;
     }
     platform::test::SetLogSink(nullptr);
     platform::test::SetArchivePath("");
-    soundHandles[0] = soundHandles[5] = 0;
+    for (int& handle : soundHandles) handle = 0;
 }
 
 // ---- Drawing ---------------------------------------------------------------

@@ -14,10 +14,10 @@
 #include "stage/stage_table.h"
 #include "stage/switches.h"
 #include "stage/tiles.h"
+#include "support/play_globals.h"
 
 namespace {
 
-uint32_t CellColour(int code) { return 0x00400000u | (static_cast<uint32_t>(code) << 8) | 0x11u; }
 uint32_t SheetColour(int sheet, int column, int row) { return 0x00800000u | (sheet << 16) | (column << 8) | row; }
 
 class Tiles : public testing::Test {
@@ -26,11 +26,7 @@ protected:
         ASSERT_TRUE(platform::test::BeginHeadless(""));
         static bool made = false;
         if (!made) {
-            std::vector<uint32_t> sheet(512 * 480);
-            for (int y = 0; y < 480; y++)
-                for (int x = 0; x < 512; x++) sheet[y * 512 + x] = 0xFF000000u | CellColour((y / 32) * 16 + x / 32);
-            int sheetGraph = platform::test::LoadGraphFromPixels(512, 480, sheet.data());
-            for (int k = 0; k < TILE_CELLS; k++) tileGraph[k] = DerivationGraph((k % 16) * 32, (k / 16) * 32, 32, 32, sheetGraph);
+            LoadColouredTiles();
             for (int slot : {24, 29}) {
                 std::vector<uint32_t> cells(1088 * 96);
                 for (int y = 0; y < 96; y++)
@@ -39,15 +35,9 @@ protected:
             }
             made = true;
         }
-        for (int c = 0; c < 64; c++)
-            for (int r = 0; r < 32; r++) tileMap[c][r][0] = 0;
+        ResetPlayGlobals();
         mapWidth = 64;
         mapHeight = 32;
-        scrollX = scrollY = 0.0f;
-        toggleSwitch = 0;
-        switchAActive = switchBActive = switchCActive = 0;
-        starSwitchState = 0;
-        blinkTimer = 0;
         ClearDrawScreen();
     }
     uint32_t Pixel(int x, int y) { return platform::backBuffer[y * 640 + x]; }
@@ -57,7 +47,7 @@ TEST_F(Tiles, RoundsHalfAwayFromZeroAndDrawsOnlyTheWindow) {
     tileMap[5][0][0] = 24;
     scrollX = -100.5f;  // column 5 at 59.5: drawn at 60
     DrawMapTiles();
-    EXPECT_EQ(Pixel(60, 0), CellColour(24));
+    EXPECT_EQ(Pixel(60, 0), TileColour(24));
     EXPECT_EQ(Pixel(59, 0), 0u);
     EXPECT_EQ(windowFirstColumn, 3);
 
@@ -66,8 +56,8 @@ TEST_F(Tiles, RoundsHalfAwayFromZeroAndDrawsOnlyTheWindow) {
     tileMap[2][0][0] = 26;
     scrollX = -100.25f;  // column 3 at -4.25: drawn at -4; column 2 at -36.25: not at all
     DrawMapTiles();
-    EXPECT_EQ(Pixel(0, 0), CellColour(25));
-    EXPECT_EQ(Pixel(27, 0), CellColour(25));
+    EXPECT_EQ(Pixel(0, 0), TileColour(25));
+    EXPECT_EQ(Pixel(27, 0), TileColour(25));
     EXPECT_EQ(Pixel(28, 0), 0u);
 }
 
@@ -81,7 +71,7 @@ TEST_F(Tiles, ACellReachingOnePixelIntoTheScreenIsDrawn) {
         tileMap[0][0][0] = 30;
         scrollX = c.scroll;
         DrawMapTiles();
-        EXPECT_EQ(Pixel(0, 0) == CellColour(30), c.inkAtLeftEdge) << c.scroll;
+        EXPECT_EQ(Pixel(0, 0) == TileColour(30), c.inkAtLeftEdge) << c.scroll;
     }
 }
 
@@ -91,17 +81,17 @@ TEST_F(Tiles, TheToggleSwapsTilesAndConveyorPictures) {
     tileMap[2][0][0] = 96;
     tileMap[3][0][0] = 103;
     DrawMapTiles();
-    EXPECT_EQ(Pixel(0, 0), CellColour(2));
+    EXPECT_EQ(Pixel(0, 0), TileColour(2));
     EXPECT_EQ(Pixel(32, 0), 0u);
-    EXPECT_EQ(Pixel(64, 0), CellColour(96));
-    EXPECT_EQ(Pixel(96, 0), CellColour(103));
+    EXPECT_EQ(Pixel(64, 0), TileColour(96));
+    EXPECT_EQ(Pixel(96, 0), TileColour(103));
     ClearDrawScreen();
     toggleSwitch = 1;
     DrawMapTiles();
     EXPECT_EQ(Pixel(0, 0), 0u);
-    EXPECT_EQ(Pixel(32, 0), CellColour(3));
-    EXPECT_EQ(Pixel(64, 0), CellColour(97));
-    EXPECT_EQ(Pixel(96, 0), CellColour(102));
+    EXPECT_EQ(Pixel(32, 0), TileColour(3));
+    EXPECT_EQ(Pixel(64, 0), TileColour(97));
+    EXPECT_EQ(Pixel(96, 0), TileColour(102));
 }
 
 TEST_F(Tiles, SwitchFloorsCountBlocksAndTheStarSwitchUseTheirSheets) {
@@ -134,10 +124,10 @@ TEST_F(Tiles, FadingAndTranslucentTilesBlendAndTheModeEndsAtNoBlend) {
     blinkTimer = 0;  // 125..127 invisible, 128..130 fully opaque (parameter 256)
     DrawMapTiles();
     EXPECT_EQ(Pixel(0, 0), 0u);
-    EXPECT_EQ(Pixel(32, 0), CellColour(128));
+    EXPECT_EQ(Pixel(32, 0), TileColour(128));
     uint32_t water = Pixel(64, 0);
     EXPECT_NE(water, 0u);
-    EXPECT_NE(water, CellColour(9));
+    EXPECT_NE(water, TileColour(9));
     EXPECT_EQ(platform::drawState.blendMode, DX_BLENDMODE_NOBLEND);
     EXPECT_EQ(platform::drawState.blendParam, 0);
 
@@ -161,7 +151,85 @@ TEST_F(Tiles, ASmallMapDrawsFromItsFirstCell) {
     DrawBackgroundTiles();
     EXPECT_EQ(windowFirstColumn, 0);
     EXPECT_EQ(windowFirstRow, 0);
-    EXPECT_EQ(Pixel(320, 160), CellColour(40));
+    EXPECT_EQ(Pixel(320, 160), TileColour(40));
+}
+
+TEST_F(Tiles, TheWindowReachesEveryEdgeOfTheScreen) {
+    // The first cell is the one under the screen's top-left corner; the
+    // window runs 21 columns and 16 rows from there, so a cell peeking in at
+    // any edge is drawn, by both layers.
+    struct Case {
+        float scrollX, scrollY;
+        int column, row;
+        int x, y;  // a screen pixel the cell covers
+    } cases[] = {
+        {-40.0f, 0.0f, 1, 0, 5, 5},        // left: column 1 from x -8
+        {-16.0f, 0.0f, 20, 0, 635, 5},     // right: column 20 from x 624
+        {0.0f, -40.0f, 0, 1, 5, 5},        // top: row 1 from y -8
+        {0.0f, -16.0f, 0, 15, 5, 475},     // bottom: row 15 from y 464
+        {-16.0f, -16.0f, 20, 15, 635, 475},
+        {-1000.0f, -500.0f, 51, 30, 635, 475},
+    };
+    for (int code : {24, 177}) {
+        for (const Case& c : cases) {
+            SetUp();
+            tileMap[c.column][c.row][0] = static_cast<uint8_t>(code);
+            scrollX = c.scrollX;
+            scrollY = c.scrollY;
+            DrawBackgroundTiles();
+            DrawMapTiles();
+            EXPECT_EQ(Pixel(c.x, c.y), TileColour(code)) << code << " " << c.column << "," << c.row;
+        }
+    }
+}
+
+TEST_F(Tiles, EachLayerDrawsItsOwnCodes) {
+    // The back layer: 105 and the decorations; the front layer: terrain.
+    // Each code appears in exactly one of them, or in neither.
+    struct Case {
+        int code;
+        bool back, front;
+    } cases[] = {
+        {105, true, false}, {177, true, false}, {204, true, false}, {208, true, false}, {213, true, false},
+        {224, true, false}, {229, true, false}, {176, false, false}, {205, false, false}, {207, false, false},
+        {214, false, false}, {223, false, false}, {230, false, false}, {0, false, false}, {1, false, false},
+        {4, false, true},   {12, false, true},  {95, false, true},  {104, false, true}, {119, false, true},
+        {124, false, true}, {132, false, true}, {163, false, true}, {164, false, false}, {106, false, false},
+        {111, false, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        tileMap[3][2][0] = static_cast<uint8_t>(c.code);
+        DrawBackgroundTiles();
+        EXPECT_EQ(Pixel(100, 70) == TileColour(c.code), c.back) << c.code;
+        ClearDrawScreen();
+        DrawMapTiles();
+        EXPECT_EQ(Pixel(100, 70) == TileColour(c.code), c.front) << c.code;
+    }
+}
+
+TEST_F(Tiles, TranslucentTilesUseTheirOwnAlpha) {
+    // Over black, a white cell drawn at alpha a shows grey a.
+    int white = LoadPlainGraph(32, 32, 0xFFFFFF);
+    struct Case {
+        int code, blink, alpha;
+    } cases[] = {
+        {8, 0, 127},   {11, 200, 127},  // water
+        {125, 100, 100}, {127, 254, 254},  // fading in with the timer
+        {128, 100, 156}, {130, 1, 255},    // fading out against it (256 - 1 caps at 255)
+        {131, 0, 128}, {131, 255, 128},    // the block that fireballs break
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        int saved = tileGraph[c.code];
+        tileGraph[c.code] = white;
+        tileMap[1][1][0] = static_cast<uint8_t>(c.code);
+        blinkTimer = c.blink;
+        DrawMapTiles();
+        EXPECT_EQ(Pixel(40, 40), 0x010101u * static_cast<uint32_t>(c.alpha)) << c.code << " at " << c.blink;
+        tileGraph[c.code] = saved;
+    }
+    DeleteGraph(white);
 }
 
 }  // namespace

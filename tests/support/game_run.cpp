@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "archive_format.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -28,42 +34,103 @@ void CopySampleData(const std::string& folder) {
                   fs::copy_options::overwrite_existing);
 }
 
-static std::string ReadWhole(const fs::path& path) {
+std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
+int RunProgram(const std::vector<std::string>& arguments, const ProgramOptions& options) {
+    // The environment of this process, without the variables the run sets or
+    // removes, then the ones it sets.
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; entry++) {
+        std::string line(*entry);
+        std::string name = line.substr(0, line.find('='));
+        bool changed = false;
+        for (const std::string& edit : options.environment) changed |= edit.substr(0, edit.find('=')) == name;
+        if (!changed) environment.push_back(line);
+    }
+    for (const std::string& edit : options.environment) {
+        if (edit.find('=') != std::string::npos) environment.push_back(edit);
+    }
+    std::vector<char*> envp, argv;
+    for (std::string& line : environment) envp.push_back(line.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = arguments;
+    for (std::string& argument : args) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!options.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
+    if (!options.outputFile.empty()) {
+        // Opened after the change of folder: a relative name lands there.
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.outputFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (options.stdoutToo) posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    }
+    pid_t pid = 0;
+    int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return -1;
+    int status = 0;
+    if (options.timeoutSeconds > 0) {
+        // A run that hangs is ended, as timeout(1) would, with code 124.
+        for (int waited = 0;; waited += 10) {
+            pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) break;
+            if (done == -1 && errno != EINTR) return -1;
+            if (waited >= options.timeoutSeconds * 1000) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return 124;
+            }
+            usleep(10 * 1000);
+        }
+    } else {
+        while (waitpid(pid, &status, 0) == -1) {
+            if (errno != EINTR) return -1;
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 GameRun RunGameScript(const std::string& folder, const std::string& script) {
     fs::path dir(folder);
     { std::ofstream(dir / "script.txt") << script; }
     fs::remove(dir / "log.txt");
-    std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PLATFORM_SCRIPT=script.txt PLATFORM_LOG=log.txt '" +
-                          std::string(TEST_BINARY_DIR) + "/nurupeko' 2> stderr.txt";
-    int status = std::system(command.c_str());
+    ProgramOptions options;
+    options.workingFolder = folder;
+    options.environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "PLATFORM_SCRIPT=script.txt",
+                           "PLATFORM_LOG=log.txt"};
+    options.outputFile = "stderr.txt";
     GameRun run;
     run.folder = folder;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(ReadWhole(dir / "log.txt"));
+    run.exitCode = RunProgram({std::string(TEST_BINARY_DIR) + "/nurupeko"}, options);
+    std::istringstream lines(ReadWholeFile((dir / "log.txt").string()));
     for (std::string line; std::getline(lines, line);) run.log.push_back(line);
-    run.stderrText = ReadWhole(dir / "stderr.txt");
+    run.stderrText = ReadWholeFile((dir / "stderr.txt").string());
     return run;
 }
 
-GameRun RunGameUnscripted(const std::string& folder, const std::string& environment, int timeoutSeconds) {
+GameRun RunGameUnscripted(const std::string& folder, const std::vector<std::string>& environment,
+                          int timeoutSeconds) {
     fs::path dir(folder);
     fs::remove(dir / "log.txt");
-    std::string command = "cd '" + folder + "' && env -u PLATFORM_SCRIPT " + environment +
-                          " PLATFORM_LOG=log.txt timeout " + std::to_string(timeoutSeconds) + " '" + std::string(TEST_BINARY_DIR) +
-                          "/nurupeko' 2> stderr.txt";
-    int status = std::system(command.c_str());
+    ProgramOptions options;
+    options.workingFolder = folder;
+    options.environment = {"PLATFORM_SCRIPT", "PLATFORM_LOG=log.txt"};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    options.outputFile = "stderr.txt";
+    options.timeoutSeconds = timeoutSeconds;
     GameRun run;
     run.folder = folder;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(ReadWhole(dir / "log.txt"));
+    run.exitCode = RunProgram({std::string(TEST_BINARY_DIR) + "/nurupeko"}, options);
+    std::istringstream lines(ReadWholeFile((dir / "log.txt").string()));
     for (std::string line; std::getline(lines, line);) run.log.push_back(line);
-    run.stderrText = ReadWhole(dir / "stderr.txt");
+    run.stderrText = ReadWholeFile((dir / "stderr.txt").string());
     return run;
 }
 
@@ -74,7 +141,7 @@ bool LogHas(const GameRun& run, const std::string& prefix) {
     return false;
 }
 
-std::string ArchiveKey() { return ReadWhole(TEST_KEY_FILE); }
+std::string ArchiveKey() { return ReadWholeFile(TEST_KEY_FILE); }
 
 const char* const TITLE_TO_STAGE_ONE = "key return 2\nkey return 4\nkey return 6\nkey return 8\n";
 

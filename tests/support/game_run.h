@@ -1,5 +1,6 @@
 // Runs the real game binary in the headless scripted mode, in a folder of its
-// own, and reports what it did: exit code, log lines, screenshots.
+// own, and reports what it did: exit code, log lines, screenshots. Also runs
+// the build's tools the same way.
 #pragma once
 
 #include <cstdint>
@@ -20,15 +21,14 @@ void CopySampleData(const std::string& folder);
 // Writes the script into folder and runs the game there.
 GameRun RunGameScript(const std::string& folder, const std::string& script);
 // Runs the game in folder without a script, its environment changed by
-// `environment` (words for env(1): the -u VAR first, then
-// VAR=value), and ends it after
-// timeoutSeconds (exit code 124) should it not end by itself.
-GameRun RunGameUnscripted(const std::string& folder, const std::string& environment, int timeoutSeconds);
+// `environment` ("NAME" removes a variable, "NAME=value" sets one), and
+// ends it after timeoutSeconds (exit code 124) should it not end by itself.
+GameRun RunGameUnscripted(const std::string& folder, const std::vector<std::string>& environment,
+                          int timeoutSeconds);
 // True when some log line starts with prefix.
 bool LogHas(const GameRun& run, const std::string& prefix);
 // The key the build packs data.bin with.
 std::string ArchiveKey();
-
 // A first run reaches stage 1 through the title: the menus take Return in the
 // title's fade-in (frames 2, 4, 6 and 8: "ゲームスタート", "やさしい",
 // "つづきから", stage 1), the title fades out, and stage 1's fade-in begins
@@ -43,3 +43,17 @@ std::string ThroughTitle(const std::string& stageScript);
 // out and replaceName (when not empty) holding replacement.
 void WriteAlteredArchive(const std::string& folder, const std::vector<std::string>& drop,
                          const std::string& replaceName = "", const std::vector<uint8_t>& replacement = {});
+// The whole file, or nothing when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+struct ProgramOptions {
+    std::string workingFolder;             // empty: this process's folder
+    std::vector<std::string> environment;  // on top of this process's: "NAME=value" sets, "NAME" removes
+    std::string outputFile;                // where stderr goes (empty: inherited)
+    bool stdoutToo = false;                // stdout goes there as well
+    int timeoutSeconds = 0;                // above 0: killed after that long, result 124
+};
+// Starts the program with exactly these arguments (the first is its path), no
+// shell between, and waits for it: its exit code, or -1 when it could not
+// start or did not exit normally.
+int RunProgram(const std::vector<std::string>& arguments, const ProgramOptions& options = {});
