@@ -49,9 +49,13 @@ constexpr int kInitialChannels = 64;
 constexpr int kMaxVoices = 16;
 constexpr int kMaxSlots = 0x10000;  // what the slot field of a handle holds
 constexpr int kFullVolume = 255;
-// Five minutes at the highest MPEG rate: a file cannot make the loader
-// allocate without bound.
-constexpr int64_t kMaxDecodedFrames = 5 * 60 * 48000;
+// Budgets from what the game needs, so a forged file cannot make a load cost
+// gigabytes. No effect lasts near 30 s (a sound decoded whole is one shorter
+// than the streaming line below, so this only backs up its measured length),
+// and no track near ten minutes: a longer sound fails to load.
+constexpr int64_t kMaxDecodedMs = 30 * 1000;
+constexpr int64_t kMaxDecodedFrames = kMaxDecodedMs * 48000 / 1000;
+constexpr int64_t kMaxSoundMs = 10 * 60 * 1000;
 // Sounds longer than this stream. The game's effects last under three
 // seconds and its music close to a minute, so the line can sit anywhere
 // between; a test moves it to stream short fixtures.
@@ -272,6 +276,7 @@ std::shared_ptr<SoundData> LoadMp3(std::vector<uint8_t>&& bytes) {
         // Decoded from a fresh open, as a streaming voice is: the scan drops
         // the gapless trimming of a file cut short, and the two must agree.
         if (frames > 0 && !OpenMp3(decoder, bytes.data(), bytes.size(), DecodeChannels())) frames = 0;
+        if (frames > 0 && frames * 1000 / decoder.rate > kMaxSoundMs) frames = 0;
         if (frames > 0 && frames * 1000 / decoder.rate > streamFromMs) {
             unsigned char buffer[4608];
             size_t done = 0;
@@ -303,6 +308,57 @@ void ShrinkChunk(Mix_Chunk* chunk) {
     if (shrunk) chunk->abuf = static_cast<Uint8*>(shrunk);
 }
 
+uint32_t Little32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// The mixer's WAV loader allocates what the header declares before it reads,
+// so it only ever sees a WAV rebuilt here: the format chunk as it came and a
+// data chunk whose length is what the file really holds. A data chunk that
+// declares more than follows, or a sound longer than kMaxDecodedMs, is
+// refused (empty result).
+std::vector<uint8_t> TrustedWav(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return {};
+    const uint8_t* format = nullptr;
+    size_t formatSize = 0;
+    for (size_t at = 12; bytes.size() - at >= 8;) {
+        const uint8_t* chunk = bytes.data() + at;
+        const size_t size = Little32(chunk + 4);
+        if (size > bytes.size() - at - 8) return {};
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && !format) {
+            format = chunk + 8;
+            formatSize = size;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!format || formatSize < 16 || formatSize > 1024) return {};
+            const uint32_t bytesPerSecond = Little32(format + 8);
+            if (bytesPerSecond == 0 || static_cast<int64_t>(size) * 1000 / bytesPerSecond > kMaxDecodedMs) return {};
+            std::vector<uint8_t> wav;
+            auto put = [&wav](const void* data, size_t length) {
+                const uint8_t* p = static_cast<const uint8_t*>(data);
+                wav.insert(wav.end(), p, p + length);
+            };
+            auto put32 = [&put](uint32_t v) {
+                const uint8_t le[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+                put(le, 4);
+            };
+            const size_t padded = formatSize + (formatSize & 1);
+            put("RIFF", 4);
+            put32(static_cast<uint32_t>(4 + 8 + padded + 8 + size));
+            put("WAVE", 4);
+            put("fmt ", 4);
+            put32(static_cast<uint32_t>(formatSize));
+            put(format, formatSize);
+            if (formatSize & 1) wav.push_back(0);
+            put("data", 4);
+            put32(static_cast<uint32_t>(size));
+            put(chunk + 8, size);
+            return wav;
+        }
+        at += 8 + size + (size & 1);
+        if (at > bytes.size()) return {};
+    }
+    return {};
+}
+
 bool LooksLikeMp3(const std::vector<uint8_t>& bytes) {
     if (bytes.size() >= 3 && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3') return true;
     return bytes.size() >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
@@ -317,6 +373,8 @@ std::shared_ptr<SoundData> ReadAndDecode(const std::wstring& path) {
     if (!audioOpen) return std::make_shared<SoundData>();
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
     if (LooksLikeMp3(bytes)) return LoadMp3(std::move(bytes));
+    bytes = TrustedWav(bytes);
+    if (bytes.empty()) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
     // Closed here: some of the mixer's failure paths forget to free it.

@@ -79,6 +79,52 @@ std::vector<uint8_t> PngWithHugeTextChunk() {
     return png;
 }
 
+// Twelve minutes of silent MPEG-1 layer III frames (48 kHz mono, 32 kbit/s,
+// 96 bytes per 24 ms) in 2.9 MB: longer than any sound of the game. Decoded
+// whole, as effects once were, 22 sounds of a quarter of this took 4.7 GB.
+std::vector<uint8_t> LongSilentMp3() {
+    std::vector<uint8_t> mp3;
+    for (int frame = 0; frame < 12 * 60 * 1000 / 24; ++frame) {
+        const uint8_t header[4] = {0xFF, 0xFB, 0x14, 0xC0};
+        mp3.insert(mp3.end(), header, header + 4);
+        mp3.resize(mp3.size() + 92, 0);
+    }
+    return mp3;
+}
+
+// A 4 KB WAV whose data chunk declares 0xFFFFFFF0 bytes.
+std::vector<uint8_t> WavWithHugeDataChunk() {
+    std::vector<uint8_t> wav;
+    auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) { wav.insert(wav.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); };
+    tag("RIFF");
+    u32(4096 - 8);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(44100);
+    u32(44100 * 4);
+    u16(4);
+    u16(16);
+    tag("data");
+    u32(0xFFFFFFF0u);
+    wav.resize(4096, 0);
+    return wav;
+}
+
+// Every effect slot of the sample data.
+std::vector<std::string> EffectNames() {
+    return {"sound/jump.mp3",   "sound/star.mp3",   "sound/statusdown.mp3", "sound/itemblock.mp3",
+            "sound/hammer.mp3", "sound/pipe.mp3",   "sound/select1.mp3",    "sound/select2.mp3",
+            "sound/water.mp3",  "sound/wind.mp3",   "sound/heart.mp3",      "sound/poison.mp3",
+            "sound/switch.mp3", "sound/switchcount.mp3", "sound/stageclear.mp3"};
+}
+
 void WithEntries(const std::string& folder, const std::vector<std::string>& names, const std::vector<uint8_t>& bytes) {
     std::map<std::string, std::vector<uint8_t>> replaced;
     for (const std::string& name : names) replaced[name] = bytes;
@@ -120,6 +166,10 @@ TEST(HostileData, EveryHoleEndsInItsOwnErrorWithinTwiceTheNormalMemory) {
                  << error;
          },
          START_SCRIPT, 255, TEXTURE_FAILED},
+        {"long_silent_mp3", [](const std::string& f) { WithEntries(f, EffectNames(), LongSilentMp3()); },
+         START_SCRIPT, 255, SOUND_FAILED},
+        {"huge_wav_header", [](const std::string& f) { WithEntries(f, {"sound/pipe.mp3"}, WavWithHugeDataChunk()); },
+         START_SCRIPT, 255, SOUND_FAILED},
         {"oversized_script", [](const std::string& f) { CopySampleData(f); }, hugeScript, 2, "larger than"},
     };
     for (const Hole& hole : holes) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -122,6 +123,25 @@ const std::vector<uint8_t>& LongMp3() {
     return mp3;
 }
 
+// Silent MPEG-1 layer III frames, 48 kHz mono at 32 kbit/s: 96 bytes per 24 ms.
+std::vector<uint8_t> SilentMp3(int seconds) {
+    std::vector<uint8_t> mp3;
+    for (int frame = 0; frame < seconds * 1000 / 24; ++frame) {
+        const uint8_t header[4] = {0xFF, 0xFB, 0x14, 0xC0};
+        mp3.insert(mp3.end(), header, header + 4);
+        mp3.resize(mp3.size() + 92, 0);
+    }
+    return mp3;
+}
+
+// A WAV with a chunk of odd length (padded to even) before its data.
+std::vector<uint8_t> WavWithListChunk() {
+    std::vector<uint8_t> wav = Wav(22050, 1, 200);
+    std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    wav.insert(wav.begin() + 36, list.begin(), list.end());
+    return wav;
+}
+
 std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 // Writes the fixture archive once and points the platform at it.
@@ -149,6 +169,11 @@ void UseFixtureArchive() {
         {"bad/cutheader.wav", Truncated(Wav(44100, 2, 100), 20)},
         {"bad/hugedata.wav", WavClaimingHugeData()},
         {"bad/riffnoise.wav", Garbage(512, 4, {'R', 'I', 'F', 'F', 0, 2, 0, 0, 'W', 'A', 'V', 'E'})},
+        {"budget/29s.wav", Wav(8000, 1, 29000)},
+        {"budget/31s.wav", Wav(8000, 1, 31000)},
+        {"budget/list.wav", WavWithListChunk()},
+        {"budget/9min.mp3", SilentMp3(9 * 60)},
+        {"budget/11min.mp3", SilentMp3(11 * 60)},
     };
     std::string key, error;
     ASSERT_TRUE(archive::ReadKeyFile(TEST_KEY_FILE, &key, &error)) << error;
@@ -372,6 +397,24 @@ TEST_F(Sound, BadDataFailsOnlyItsOwnHandle) {
     ASSERT_GT(good, 0);
     EXPECT_EQ(PlaySoundMem(good, DX_PLAYTYPE_LOOP, TRUE), 0);
     EXPECT_EQ(SoundingChannels().size(), 1u);
+}
+
+TEST_F(Sound, SoundsBeyondWhatTheGameNeedsFailToLoad) {
+    // Decoded whole, a sound may last 30 s; streamed, ten minutes. A WAV
+    // whose data chunk declares more than the file holds is broken.
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"data/budget/29s.wav", true},    {L"data/budget/31s.wav", false},
+        {L"data/budget/list.wav", true},   {L"data/bad/hugedata.wav", false},
+        {L"data/budget/9min.mp3", true},   {L"data/budget/11min.mp3", false},
+    };
+    for (const auto& [path, loads] : cases) {
+        std::string narrow(path, path + std::wcslen(path));
+        int handle = LoadSoundMem(path, 1);
+        EXPECT_EQ(handle > 0, loads) << narrow;
+        if (handle > 0 && std::wcsstr(path, L".wav")) {
+            EXPECT_GT(platform::test::SoundLengthMs(handle), 150) << narrow;
+        }
+    }
 }
 
 TEST_F(Sound, InvalidHandlesAreIgnoredEverywhere) {
