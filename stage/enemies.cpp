@@ -253,13 +253,6 @@ void UpdateCatchers() {
     }
 }
 
-// Filled in with their kinds; their places in the order are fixed here.
-void UpdateHammerThrowers() {}
-void UpdateShellWalkers() {}
-void UpdateSlowingFlyers() {}
-void UpdateJumpers() {}
-void UpdateBigFlyers() {}
-
 void UpdateEnemies() {
     UpdateHarmlessFollowers();
     UpdateHammerThrowers();
