@@ -14,7 +14,9 @@ static std::vector<std::string> effectStarts;
 
 void LoadLoggedEffects(const std::string& testName) {
     std::vector<archive::Entry> entries;
-    for (const wchar_t* file : soundFiles) {
+    std::vector<const wchar_t*> files(std::begin(soundFiles), std::end(soundFiles));
+    files.insert(files.end(), std::begin(bgmFiles), std::end(bgmFiles));
+    for (const wchar_t* file : files) {
         std::wstring wide(file);
         std::string name(wide.begin() + 5, wide.end());  // below "data/"
         entries.push_back({name, std::vector<uint8_t>(name.begin(), name.end())});
@@ -30,8 +32,14 @@ void LoadLoggedEffects(const std::string& testName) {
         soundHandles[i] = LoadSoundMem(soundFiles[i], soundVoices[i]);
         ASSERT_NE(soundHandles[i], -1) << i;
     }
+    for (int i = 0; i < BGM_COUNT; i++) {
+        bgmHandles[i] = LoadSoundMem(bgmFiles[i], 1);
+        ASSERT_NE(bgmHandles[i], -1) << i;
+    }
     platform::test::SetLogSink([](const std::string& line) {
-        if (line.rfind("play ", 0) == 0) effectStarts.push_back(line);
+        for (const char* kind : {"play ", "stop ", "open "}) {
+            if (line.rfind(kind, 0) == 0) effectStarts.push_back(line);
+        }
     });
 }
 
@@ -40,6 +48,12 @@ void ClearEffectLog() { effectStarts.clear(); }
 int TimesEffectPlayed(const std::string& name) {
     int count = 0;
     for (const std::string& line : effectStarts) count += line == "play data/sound/" + name + ".mp3 back";
+    return count;
+}
+
+int TimesLogged(const std::string& line) {
+    int count = 0;
+    for (const std::string& seen : effectStarts) count += seen == line;
     return count;
 }
 

@@ -5,11 +5,16 @@
 
 #include <string>
 
-// Loads every effect slot from a fixture archive of its own; call once per suite.
+// Loads every effect slot and every music slot from a fixture archive of its
+// own; call once per suite.
 void LoadLoggedEffects(const std::string& testName);
 // Forgets the starts seen so far.
 void ClearEffectLog();
 // How often "data/sound/<name>.mp3" was started since the last clear.
 int TimesEffectPlayed(const std::string& name);
+// How often exactly this log line ("play data/bgm/title.mp3 loop", "stop ...",
+// "open PATH")
+// was logged since the last clear.
+int TimesLogged(const std::string& line);
 // Stops logging and points the platform back at ./data.bin.
 void UnloadLoggedEffects();
