@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/busiest_stage.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/save_file.h"
@@ -29,21 +30,6 @@ bool StartGameData() {
     return true;
 }
 
-// The stage of the normal difficulty with the most actors.
-int BusiestStage() {
-    int best = 1, bestCount = -1;
-    difficulty = DIFFICULTY_NORMAL;
-    for (int stage = 1; stage <= 20; stage++) {
-        LoadStage(stage);
-        int count = enemy1Count + enemy2Count + enemy3Count + enemy4Count + enemy5Count + enemy6Count +
-                    enemy7Count + enemy8Count + placedStarCount + heartCount + starBlockCount;
-        if (count > bestCount) {
-            best = stage;
-            bestCount = count;
-        }
-    }
-    return best;
-}
 
 void PlayFrame(benchmark::State& state) {
     static bool started = StartGameData();

@@ -1,22 +1,40 @@
-// Start-up time: from process start to the first frame of the first stage,
-// with the full sample data, the way RunGame does it but without the two
-// questions (a player's answer is not start-up work). Headless unless a
-// display is there and --window is given.
+// Start-up time: from the start of main to the first frame of the first
+// stage, with the full sample data, the way RunGame does it but without the
+// two questions (a player's answer is not start-up work). Headless unless
+// --window is given (and a display is there).
 //
-//   build/bench/startup_bench [--window]     (run from anywhere; it enters the run folder)
-#include <chrono>
-#include <cstdio>
-#include <cstring>
+// With --play S it then plays the busiest stage of the normal difficulty for S
+// seconds with its music, paced as the game paces itself, and reports the
+// frame rate of every 60-frame window, the CPU time the process took, and its
+// resident memory (VmRSS) and peak (VmHWM) at the end.
+//
+//   build-bench/bench/startup_bench [--window] [--play S]
+//   (run from anywhere; it enters the run folder)
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/busiest_stage.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/fade.h"
+#include "shell/frame_timing.h"
 #include "shell/loading_screen.h"
 #include "shell/save_file.h"
 #include "shell/stage_loop.h"
 #include "shell/startup.h"
 #include "stage/assets.h"
+#include "stage/enemies.h"
+#include "stage/pickups.h"
 #include "stage/stage_loader.h"
 
 using Clock = std::chrono::steady_clock;
@@ -25,9 +43,70 @@ static double Ms(Clock::time_point from) {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
+static double CpuSeconds() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A "VmRSS:" style line of /proc/self/status, in kB.
+static long StatusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return -1;
+}
+
+
+static void Play(double seconds) {
+    int stage = BusiestStage();
+    currentStage[DIFFICULTY_NORMAL] = static_cast<int8_t>(stage);
+    LoadStage(stage);
+    ResetPlayState(false);
+    stageRunning = 1;  // past the intro banner: everything moves
+    PlaySoundMem(bgmHandles[stageHasBoss ? BGM_BOSS : stageBgmWorld], DX_PLAYTYPE_LOOP, TRUE);
+    std::vector<float> windows;
+    const double cpuStart = CpuSeconds();
+    const Clock::time_point start = Clock::now();
+    while (Ms(start) < seconds * 1000.0) {
+        if (RunPlayFrame() != PLAY_CONTINUE) {
+            LoadStage(stage);
+            ResetPlayState(false);
+            stageRunning = 1;
+        }
+        // A window has just been measured when the next frame would be its first.
+        if (fpsFrameCount == FPS_WINDOW) windows.push_back(-1.0f);
+        if (!windows.empty() && windows.back() < 0 && fpsFrameCount == 1) windows.back() = fpsValue;
+    }
+    const double wall = Ms(start) / 1000.0;
+    const double cpu = CpuSeconds() - cpuStart;
+    // The first window began before play and the last may be unfinished.
+    std::vector<float> measured;
+    for (size_t i = 1; i < windows.size(); i++)
+        if (windows[i] > 0) measured.push_back(windows[i]);
+    int within = 0;
+    double sum = 0, low = 1e9, high = 0;
+    for (float fps : measured) {
+        within += std::fabs(fps - 60.0f) <= 0.1f;
+        sum += fps;
+        low = std::min<double>(low, fps);
+        high = std::max<double>(high, fps);
+    }
+    std::printf("play stage %d: %zu windows, %d within 60.00 +- 0.1, mean %.2f, lowest %.2f, highest %.2f; "
+                "cpu %.2f %% of a core; VmRSS %ld kB, VmHWM %ld kB\n",
+                stage, measured.size(), within, measured.empty() ? 0.0 : sum / measured.size(),
+                measured.empty() ? 0.0 : low, high, 100.0 * cpu / wall, StatusKb("VmRSS:"), StatusKb("VmHWM:"));
+}
+
 int main(int argc, char** argv) {
     Clock::time_point start = Clock::now();
-    bool window = argc > 1 && std::strcmp(argv[1], "--window") == 0;
+    bool window = false;
+    double playSeconds = 0;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--window") == 0) window = true;
+        else if (std::strcmp(argv[i], "--play") == 0 && i + 1 < argc) playSeconds = std::atof(argv[++i]);
+    }
     if (chdir(TEST_RUN_DIR) != 0) return 1;
     if (!window && !platform::test::BeginHeadless("")) return 1;
 
@@ -55,9 +134,9 @@ int main(int argc, char** argv) {
     RunLoadingScreen(splash, wait);
     double loadedMs = Ms(start);
 
-    hammerVoice2 = DuplicateSoundMem(soundHandles[SOUND_HAMMER]);
+    hammerVoice2 = DuplicateSoundMem(soundHandles[4]);
     for (int i = 0; i < BGM_COUNT; i++) ChangeVolumeSoundMem(BGM_VOLUME, bgmHandles[i]);
-    magicBallGraph = DerivationGraph(416, 0, 96, 96, textureHandles[TEX_BOSS4]);
+    magicBallGraph = DerivationGraph(416, 0, 96, 96, textureHandles[33]);
     LoadStage(1);
     ResetPlayState(false);
     RunPlayFrame();
@@ -65,6 +144,8 @@ int main(int argc, char** argv) {
 
     std::printf("%s: library %.1f ms, fonts and splash %.1f ms, all assets loaded %.1f ms, first play frame %.1f ms\n",
                 window ? "window" : "headless", initMs, fontsMs, loadedMs, firstFrameMs);
+    std::fflush(stdout);
+    if (playSeconds > 0) Play(playSeconds);
     InitGraph();
     InitSoundMem();
     DxLib_End();

@@ -1,0 +1,24 @@
+// What the play benchmarks share.
+#pragma once
+
+#include "shell/save_file.h"
+#include "stage/enemies.h"
+#include "stage/pickups.h"
+#include "stage/stage_loader.h"
+
+// The stage of the normal difficulty with the most actors: the busiest frame
+// the sample data can make.
+inline int BusiestStage() {
+    int best = 1, bestCount = -1;
+    difficulty = DIFFICULTY_NORMAL;
+    for (int stage = 1; stage <= 20; stage++) {
+        LoadStage(stage);
+        int count = enemy1Count + enemy2Count + enemy3Count + enemy4Count + enemy5Count + enemy6Count +
+                    enemy7Count + enemy8Count + placedStarCount + heartCount + starBlockCount;
+        if (count > bestCount) {
+            best = stage;
+            bestCount = count;
+        }
+    }
+    return best;
+}
