@@ -1,0 +1,125 @@
+// One play frame of every sample stage on normal and of the demo, each where
+// the most actors share the screen, beside the full-screen alpha-blend floor:
+// the worst of them is the frame budget the game has to keep.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/internal.h"
+#include "platform/platform.h"
+#include "shell/stage_loop.h"
+#include "shell/startup.h"
+#include "stage/assets.h"
+#include "stage/bosses.h"
+#include "stage/camera.h"
+#include "stage/enemies.h"
+#include "stage/pickups.h"
+#include "stage/pipes.h"
+#include "stage/player.h"
+#include "stage/stage_loader.h"
+#include "stage/stage_table.h"
+
+namespace {
+
+bool StartGameData() {
+    if (chdir(TEST_RUN_DIR) != 0) return false;
+    if (!platform::test::BeginHeadless("")) return false;
+    if (DxLib_Init() == -1) return false;
+    CreateFonts();
+    OpenDataArchive();
+    LoadTextures();
+    LoadSounds();
+    while (GetASyncLoadNum() > 0) ScreenFlip();
+    return true;
+}
+
+// The screen-wide column window (20 columns) holding the most enemies,
+// stars, hearts and star blocks: its first column.
+int BusiestColumn() {
+    std::vector<int> perColumn(mapWidth + 1, 0);
+    auto add = [&](int x) {
+        int column = x / TILE_SIZE;
+        if (column >= 0 && column < mapWidth) perColumn[column]++;
+    };
+    for (int i = 0; i < enemy1Count; i++) add(enemy1X[i]);
+    for (int i = 0; i < enemy2Count; i++) add(enemy2X[i]);
+    for (int i = 0; i < enemy3Count; i++) add(enemy3X[i]);
+    for (int i = 0; i < enemy4Count; i++) add(enemy4X[i]);
+    for (int i = 0; i < enemy5Count; i++) add(enemy5X[i]);
+    for (int i = 0; i < enemy6Count; i++) add(static_cast<int>(enemy6X[i]));
+    for (int i = 0; i < enemy7Count; i++) add(static_cast<int>(enemy7X[i]));
+    for (int i = 0; i < enemy8Count; i++) add(static_cast<int>(enemy8X[i]));
+    for (int i = 0; i < placedStarCount; i++) add(placedStarX[i]);
+    for (int i = 0; i < heartCount; i++) add(heartX[i]);
+    for (int i = 0; i < starBlockCount; i++) add(starBlockX[i]);
+    int best = 0, bestCount = -1;
+    for (int first = 0; first + 20 <= mapWidth || first == 0; first++) {
+        int count = 0;
+        for (int c = first; c < first + 20 && c < mapWidth; c++) count += perColumn[c];
+        if (count > bestCount) {
+            best = first;
+            bestCount = count;
+        }
+        if (first + 20 >= mapWidth) break;
+    }
+    return best;
+}
+
+// The stage loaded and played up to its busiest screen: the player is put in
+// the middle of it and the camera given a second to settle there.
+void EnterBusiestScreen(int stage) {
+    difficulty = DIFFICULTY_NORMAL;
+    boss1Active = boss2Active = boss3Active = boss4Active = 0;
+    stageHasBoss = 0;
+    LoadStage(stage);
+    ResetPlayState(stage == DEMO_STAGE);
+    stageRunning = 1;  // past the intro banner: everything moves
+    playerX = static_cast<float>((BusiestColumn() + 10) * TILE_SIZE);
+    playerInvincible = 1;
+    playerInvincibleTimer = 1 << 30;  // nothing ends the measured stretch early
+    lifePerDifficulty[difficulty] = 100;
+    for (int f = 0; f < 60; f++) RunPlayFrame();
+}
+
+void StageFrame(benchmark::State& state) {
+    static bool started = StartGameData();
+    if (!started) {
+        state.SkipWithError("no sample data in the run folder");
+        return;
+    }
+    bgmEnabled = seEnabled = 0;
+    int stage = static_cast<int>(state.range(0));
+    EnterBusiestScreen(stage);
+    for (auto _ : state) {
+        if (RunPlayFrame() != PLAY_CONTINUE || clearState != CLEAR_NONE) {
+            state.PauseTiming();
+            EnterBusiestScreen(stage);
+            state.ResumeTiming();
+        }
+    }
+    state.SetLabel(stage == DEMO_STAGE ? "demo" : "stage " + std::to_string((stage - 1) / 5 + 1) + "-" +
+                                                     std::to_string((stage - 1) % 5 + 1));
+}
+BENCHMARK(StageFrame)->DenseRange(1, STAGE_COUNT)->Arg(DEMO_STAGE)->Unit(benchmark::kMicrosecond);
+
+// Every pixel of the screen blended once: what a frame can never beat.
+void FloorAlphaBlend(benchmark::State& state) {
+    static bool started = StartGameData();
+    if (!started) {
+        state.SkipWithError("no sample data in the run folder");
+        return;
+    }
+    for (auto _ : state) {
+        SetDrawBlendMode(DX_BLENDMODE_ALPHA, 128);
+        DrawFillBox(0, 0, 640, 480, GetColor(40, 80, 120));
+        SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(FloorAlphaBlend)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
