@@ -122,6 +122,28 @@ TEST_F(Boar, HalfStrengthMidChargeMovesOnceMoreThenStopsAndHops) {
     EXPECT_LT(boss3Y, 384.0f);  // the first of five hops
 }
 
+TEST_F(Boar, ItsPhasesFollowTheShownBarNotItsRealHitPoints) {
+    boss3State = 6;
+    boss3Hp = 0;
+    boss3HpRatio = 0.6f;
+    Call(3);
+    EXPECT_LE(boss3State, 7);
+    boss3HpRatio = 0.5f;
+    Call();
+    EXPECT_GE(boss3State, 8);
+    EXPECT_LT(boss3State, 20);
+    boss3HpRatio = 0.0f;
+    Call();
+    EXPECT_EQ(boss3State, 20);
+    int calls = 0;
+    while (boss3Active == 1 && calls < 500) {
+        Call();
+        calls++;
+    }
+    EXPECT_EQ(boss3Active, -1);  // sunk below screen y 600
+    EXPECT_GT(boss3Y + scrollY, 600.0f);
+}
+
 TEST_F(Boar, TheFloorIsTestedOnScreenButPutBackInTheWorld) {
     scrollY = -100.0f;
     boss3State = 6;
