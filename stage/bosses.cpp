@@ -1,5 +1,11 @@
 #include "stage/bosses.h"
 
+#include "platform/platform.h"
+#include "stage/boar.h"
+#include "stage/mole.h"
+#include "stage/sea_urchin.h"
+#include "stage/witch.h"
+
 int boss1Active = 0, boss2Active = 0, boss3Active = 0, boss4Active = 0;
 int boss1State = -1, boss2State = -1, boss3State = -1, boss4State = -1;
 int boss1Hp = 0, boss2Hp = 0, boss3Hp = 0, boss4Hp = 0;
@@ -26,4 +32,14 @@ int boss4ShotActive[BOSS4_BALLS];
 float boss4ShotX[BOSS4_BALLS], boss4ShotY[BOSS4_BALLS], boss4ShotAngle[BOSS4_BALLS];
 float boss4ShotVelX[BOSS4_BALLS], boss4ShotVelY[BOSS4_BALLS];
 
-void UpdateBosses() {}
+
+void UpdateBosses() {
+    if (boss1Active == 1) UpdateMole();
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+    if (boss2Active == 1) UpdateSeaUrchin();
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+    if (boss3Active == 1) UpdateBoar();
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+    if (boss4Active == 1) UpdateWitch();
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+}

@@ -15,7 +15,9 @@ extern int boss1HpShown, boss2HpShown, boss3HpShown, boss4HpShown;
 extern float boss1HpRatio, boss2HpRatio, boss3HpRatio, boss4HpRatio;
 extern int boss1Hurt, boss1HurtTimer, boss2Hurt, boss2HurtTimer, boss3Hurt, boss3HurtTimer;
 
-// The mole.
+// The mole: state 0 rising, 1 diving, 2 attacking at the top, 3 sinking after
+// a stomp. Its hammers are centred on their positions.
+enum MoleState { MOLE_ASLEEP = -1, MOLE_RISING = 0, MOLE_DIVING = 1, MOLE_ATTACKING = 2, MOLE_SINKING = 3 };
 extern int boss1X, boss1Y, boss1HomeY, boss1Frame;
 extern int boss1ShotActive[BOSS1_HAMMERS];
 extern float boss1ShotX[BOSS1_HAMMERS], boss1ShotY[BOSS1_HAMMERS];
@@ -37,4 +39,8 @@ extern int boss4ShotActive[BOSS4_BALLS];
 extern float boss4ShotX[BOSS4_BALLS], boss4ShotY[BOSS4_BALLS], boss4ShotAngle[BOSS4_BALLS];
 extern float boss4ShotVelX[BOSS4_BALLS], boss4ShotVelY[BOSS4_BALLS];
 
+// Moves, collides and draws every boss present on the stage: the mole, then
+// the sea urchin, the boar and the witch. Each call is one whole step; a
+// fade-out calls it twice a frame, and the bosses then run twice as fast.
 void UpdateBosses();
+

@@ -1,0 +1,7 @@
+// The boss of stage 1-5: a mole that rises from under its meadow, throws
+// hammers from the top of its climb, dives when the player comes near and
+// comes up again on the side he is not. The camera keeps following him.
+#pragma once
+
+// The mole's block of the bosses' routine.
+void UpdateMole();
