@@ -104,6 +104,69 @@ void StageFrame(benchmark::State& state) {
 }
 BENCHMARK(StageFrame)->DenseRange(1, STAGE_COUNT)->Arg(DEMO_STAGE)->Unit(benchmark::kMicrosecond);
 
+// A fight frame of each boss's arena with as much in the air as the fight
+// can hold: the mole's hammers, the urchin's spines flying, the witch's 20 balls.
+void WakeTheBoss(int stage) {
+    EnterBusiestScreen(stage);
+    float x = 0, y = 0;
+    if (boss1Active == 1) x = static_cast<float>(boss1X), y = static_cast<float>(boss1Y);
+    if (boss2Active == 1) x = boss2X, y = boss2Y;
+    if (boss3Active == 1) x = boss3X, y = boss3Y;
+    if (boss4Active == 1) x = boss4X, y = boss4Y;
+    playerX = x + 48;
+    playerY = y;
+    for (int f = 0; f < 120; f++) RunPlayFrame();
+    playerX = x - 160;  // the witch casts once the player keeps away
+    for (int f = 0; f < 120; f++) RunPlayFrame();
+    for (int k = 0; k < BOSS1_HAMMERS && boss1Active == 1; k++) {
+        boss1ShotActive[k] = 1;
+        boss1ShotX[k] = 100.0f + 15 * k;
+        boss1ShotY[k] = 100.0f - scrollY;
+        boss1ShotVelX[k] = boss1ShotVelY[k] = 0.0f;
+    }
+    if (boss2Active == 1) {
+        boss2State = 6;  // the volley, spines flying
+        boss2Timer = 1 << 20;
+        for (int k = 0; k < BOSS2_SPINES; k++) {
+            boss2SpineX[k] = boss2X + 48;
+            boss2SpineY[k] = boss2Y + 48;
+            boss2SpineVelX[k] = boss2SpineVelY[k] = 0.0f;
+        }
+    }
+    for (int k = 0; k < BOSS4_BALLS && boss4Active == 1; k++) {
+        boss4ShotActive[k] = 1;
+        boss4ShotX[k] = 40.0f + 28 * k - scrollX;
+        boss4ShotY[k] = 240.0f - scrollY;
+        boss4ShotVelX[k] = boss4ShotVelY[k] = 0.0f;
+    }
+}
+
+void BossFightFrame(benchmark::State& state) {
+    static bool started = StartGameData();
+    if (!started) {
+        state.SkipWithError("no sample data in the run folder");
+        return;
+    }
+    bgmEnabled = seEnabled = 0;
+    int stage = static_cast<int>(state.range(0));
+    WakeTheBoss(stage);
+    for (auto _ : state) {
+        if (RunPlayFrame() != PLAY_CONTINUE || clearState != CLEAR_NONE) {
+            state.PauseTiming();
+            WakeTheBoss(stage);
+            state.ResumeTiming();
+        }
+    }
+    const char* names[] = {"mole", "sea urchin", "boar", "witch"};
+    const int states[] = {boss1State, boss2State, boss3State, boss4State};
+    int inFlight = 0;
+    for (int k = 0; k < BOSS1_HAMMERS; k++) inFlight += boss1Active == 1 && boss1ShotActive[k] == 1;
+    for (int k = 0; k < BOSS4_BALLS; k++) inFlight += boss4Active == 1 && boss4ShotActive[k] == 1;
+    state.SetLabel(std::string(names[stage / 5 - 1]) + ", state " + std::to_string(states[stage / 5 - 1]) + ", " +
+                   std::to_string(inFlight) + " in flight");
+}
+BENCHMARK(BossFightFrame)->Arg(5)->Arg(10)->Arg(15)->Arg(20)->Unit(benchmark::kMicrosecond);
+
 // Every pixel of the screen blended once: what a frame can never beat.
 void FloorAlphaBlend(benchmark::State& state) {
     static bool started = StartGameData();
