@@ -141,6 +141,20 @@ void WakeTheBoss(int stage) {
     }
 }
 
+// Hammers fall out of the mole's arena within a second; every slot freed is
+// thrown again across the screen, so all thirty fly through the measured frames.
+void KeepMoleHammersFlying() {
+    if (boss1Active != 1) return;
+    for (int k = 0; k < BOSS1_HAMMERS; k++) {
+        if (boss1ShotActive[k] == 1) continue;
+        boss1ShotActive[k] = 1;
+        boss1ShotX[k] = 100.0f + 15 * k;
+        boss1ShotY[k] = 300.0f - scrollY;
+        boss1ShotVelX[k] = k % 2 == 0 ? 1.5f : -1.5f;
+        boss1ShotVelY[k] = -6.0f - 0.1f * k;
+    }
+}
+
 void BossFightFrame(benchmark::State& state) {
     static bool started = StartGameData();
     if (!started) {
@@ -151,6 +165,7 @@ void BossFightFrame(benchmark::State& state) {
     int stage = static_cast<int>(state.range(0));
     WakeTheBoss(stage);
     for (auto _ : state) {
+        KeepMoleHammersFlying();
         if (RunPlayFrame() != PLAY_CONTINUE || clearState != CLEAR_NONE) {
             state.PauseTiming();
             WakeTheBoss(stage);
