@@ -5,6 +5,8 @@
 // held back and shown at ScreenFlip, in queue order and at most `loads N` per
 // flip, and the flip waits for the jobs it shows: the loading frames of a
 // script are then the same on every run, however fast the workers are.
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -129,7 +131,16 @@ int SetUseASyncLoadFlag(int flag) {
     return 0;
 }
 
-int GetASyncLoadNum() { return platform::AsyncPendingCount(); }
+int GetASyncLoadNum() {
+    int pending = platform::AsyncPendingCount();
+    // The workers' decoding leaves their malloc arenas full of freed buffers
+    // (pixels before conversion, whole files before decoding); once the last
+    // load is seen done, that memory goes back to the system.
+    static int pendingBefore = 0;
+    if (pending == 0 && pendingBefore > 0) malloc_trim(0);
+    pendingBefore = pending;
+    return pending;
+}
 
 int CheckHandleASyncLoad(int handle) {
     switch (platform::HandleKindOf(handle)) {

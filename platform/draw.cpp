@@ -9,7 +9,9 @@
 
 namespace platform {
 
-uint32_t backBuffer[SCREEN_WIDTH * SCREEN_HEIGHT];
+// Page-aligned and a whole number of pages, so that presenting can put the
+// window surface's own pages in its place (surface_alias.cpp).
+alignas(4096) uint32_t backBuffer[SCREEN_WIDTH * SCREEN_HEIGHT];
 // The loading screen draws before the game sets any state.
 DrawState drawState = {DX_BLENDMODE_NOBLEND, 0, 255, 255, 255};
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct SDL_Window;
+struct SDL_Surface;
 
 namespace platform {
 
@@ -19,6 +20,14 @@ SDL_Window* VisibleWindow();
 bool X11WindowSize(SDL_Window* window, int& width, int& height);
 // Stores the title in every title property as UTF-8.
 void X11SetUtf8Title(SDL_Window* window, const char* title);
+
+// ---- Drawing straight into the window surface (surface_alias.cpp) -----------
+// Makes backBuffer share the pages of a window surface of its size and
+// format in shared memory, its picture kept; false (and backBuffer its own
+// again) for any other surface. True at once for the surface already shared.
+bool AliasBackBuffer(SDL_Surface* surface);
+// Gives backBuffer pages of its own again, its picture kept.
+void UnaliasBackBuffer();
 
 // ---- Window icon (icon.cpp) ------------------------------------------------
 constexpr int ICON_SIZE = 32;

@@ -233,7 +233,10 @@ SDL_Rect Letterbox(int w, int h) {
 
 void PresentToSurface() {
     SDL_Surface* target = SDL_GetWindowSurface(window);
-    if (!target) return;
+    if (!target) {
+        UnaliasBackBuffer();
+        return;
+    }
     // Past the window's real size the surface is never seen.
     int w = std::min(target->w, windowWidth), h = std::min(target->h, windowHeight);
     SDL_Rect picture = Letterbox(w, h);
@@ -247,10 +250,18 @@ void PresentToSurface() {
         bars[0] = {0, 0, w, picture.y};
         bars[1] = {0, picture.y + picture.h, w, h - picture.y - picture.h};
     }
+    // A window of the picture's own size can have the game draw straight
+    // into its surface; then there is nothing to copy.
+    bool unscaled = picture.w == SCREEN_WIDTH && picture.h == SCREEN_HEIGHT;
+    if (unscaled && picture.x == 0 && picture.y == 0 && AliasBackBuffer(target)) {
+        SDL_UpdateWindowSurface(window);
+        return;
+    }
+    UnaliasBackBuffer();
     for (const SDL_Rect& bar : bars) {
         if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, black);
     }
-    if (picture.w == SCREEN_WIDTH && picture.h == SCREEN_HEIGHT) {
+    if (unscaled) {
         SDL_BlitSurface(backSurface, nullptr, target, &picture);
     } else {
         SDL_BlitScaled(backSurface, nullptr, target, &picture);  // nearest: tiles show no seams
@@ -363,6 +374,7 @@ void ShutDownWindow() {
     for (const Pad& pad : pads) ClosePadHandles(pad);
     pads.clear();
     StopRenderer();
+    UnaliasBackBuffer();
     if (backSurface) SDL_FreeSurface(backSurface);
     backSurface = nullptr;
     if (window) SDL_DestroyWindow(window);
