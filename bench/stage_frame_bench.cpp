@@ -1,5 +1,6 @@
 // One play frame of the busiest sample stage: every routine of the frame with
-// the software drawing, headless, without pacing.
+// the software drawing, headless, without pacing; and the same frame with the
+// HUD at its fullest and a big star burst in flight.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,8 +14,11 @@
 #include "shell/stage_loop.h"
 #include "shell/startup.h"
 #include "stage/assets.h"
+#include "stage/camera.h"
 #include "stage/enemies.h"
+#include "stage/markers.h"
 #include "stage/pickups.h"
+#include "stage/player.h"
 #include "stage/stage_loader.h"
 
 namespace {
@@ -52,6 +56,52 @@ void PlayFrame(benchmark::State& state) {
     state.SetLabel("stage " + std::to_string(stage));
 }
 BENCHMARK(PlayFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A 40-star burst on the screen beside the player, out of his reach, as a
+// star block throws it.
+void BurstStarsBesidePlayer() {
+    flyingStarCount = 0;
+    float velX = -14.0f;
+    for (int i = 0; i < 40; i++) {
+        flyingStarX[i] = playerX + 160.0f;
+        flyingStarY[i] = playerY - 120.0f;
+        flyingStarVelX[i] = velX;
+        flyingStarVelY[i] = -5.0f;
+        flyingStarLife[i] = 720;
+        flyingStarActive[i] = 1;
+        flyingStarCount++;
+        velX += 0.717948f;
+    }
+}
+
+// Twenty hearts in two rows, a nearly full STAR gauge, the AIR gauge and the
+// burst: everything the HUD and the pickups can draw in one frame.
+void PlayFrameWithHudAndPickups(benchmark::State& state) {
+    static bool started = StartGameData();
+    if (!started) {
+        state.SkipWithError("no sample data in the run folder");
+        return;
+    }
+    static int stage = BusiestStage();
+    currentStage[DIFFICULTY_NORMAL] = static_cast<int8_t>(stage);
+    LoadStage(stage);
+    ResetPlayState(false);
+    stageRunning = 1;
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 120 == 0) BurstStarsBesidePlayer();
+        lifePerDifficulty[difficulty] = 20;
+        starsPerDifficulty[difficulty] = 99;
+        airGauge = 200;
+        if (RunPlayFrame() != PLAY_CONTINUE) {
+            LoadStage(stage);
+            ResetPlayState(false);
+            stageRunning = 1;
+        }
+    }
+    state.SetLabel("stage " + std::to_string(stage));
+}
+BENCHMARK(PlayFrameWithHudAndPickups)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
