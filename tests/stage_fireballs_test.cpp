@@ -16,6 +16,7 @@
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"
+#include "support/effect_log.h"
 
 namespace {
 
@@ -132,6 +133,20 @@ TEST_F(Fireballs, APressThrowsNothingUnlessThePlayerIsFreeToAct) {
         Run("key x 1\n", 2);
         EXPECT_EQ(InFlight(), 0);
     }
+}
+
+TEST_F(Fireballs, AThrowPlaysTheHammerSoundOnlyWithEffectsOn) {
+    LoadLoggedEffects("stage_fireballs_test");
+    for (int effects : {1, 0}) {
+        SetUp();
+        seEnabled = static_cast<uint8_t>(effects);
+        ClearEffectLog();
+        Run("key x 1\nkey x 3\n", 4);
+        EXPECT_EQ(InFlight(), 2);
+        EXPECT_EQ(TimesEffectPlayed("hammer"), 2 * effects);
+    }
+    UnloadLoggedEffects();
+    seEnabled = 0;
 }
 
 TEST_F(Fireballs, ThrownAtRunSpeedItMovesThePlayersSpeedPlusFourThenSix) {
