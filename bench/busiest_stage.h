@@ -1,6 +1,13 @@
 // What the play benchmarks share.
 #pragma once
 
+#include <unistd.h>
+
+#include "platform/internal.h"
+#include "platform/platform.h"
+#include "shell/startup.h"
+#include "stage/assets.h"
+
 #include "shell/save_file.h"
 #include "stage/enemies.h"
 #include "stage/pickups.h"
@@ -21,4 +28,18 @@ inline int BusiestStage() {
         }
     }
     return best;
+}
+
+// The library started headless in the run folder with every texture and
+// sound of the sample data loaded: what a play frame needs.
+inline bool StartGameData() {
+    if (chdir(TEST_RUN_DIR) != 0) return false;
+    if (!platform::test::BeginHeadless("")) return false;
+    if (DxLib_Init() == -1) return false;
+    CreateFonts();
+    OpenDataArchive();
+    LoadTextures();
+    LoadSounds();
+    while (GetASyncLoadNum() > 0) ScreenFlip();
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/busiest_stage.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/stage_loop.h"
@@ -22,18 +23,6 @@
 #include "stage/stage_table.h"
 
 namespace {
-
-bool StartGameData() {
-    if (chdir(TEST_RUN_DIR) != 0) return false;
-    if (!platform::test::BeginHeadless("")) return false;
-    if (DxLib_Init() == -1) return false;
-    CreateFonts();
-    OpenDataArchive();
-    LoadTextures();
-    LoadSounds();
-    while (GetASyncLoadNum() > 0) ScreenFlip();
-    return true;
-}
 
 // The screen-wide column window (20 columns) holding the most enemies,
 // stars, hearts and star blocks: its first column.
@@ -83,22 +72,31 @@ void EnterBusiestScreen(int stage) {
     for (int f = 0; f < 60; f++) RunPlayFrame();
 }
 
+// Times play frames from the situation `enter` sets up, entering it again
+// (untimed) whenever the stage ends or its clear begins; `beforeFrame` keeps
+// the situation up between frames.
+void MeasurePlayFrames(benchmark::State& state, int stage, void (*enter)(int stage),
+                       void (*beforeFrame)() = nullptr) {
+    bgmEnabled = seEnabled = 0;
+    enter(stage);
+    for (auto _ : state) {
+        if (beforeFrame) beforeFrame();
+        if (RunPlayFrame() != PLAY_CONTINUE || clearState != CLEAR_NONE) {
+            state.PauseTiming();
+            enter(stage);
+            state.ResumeTiming();
+        }
+    }
+}
+
 void StageFrame(benchmark::State& state) {
     static bool started = StartGameData();
     if (!started) {
         state.SkipWithError("no sample data in the run folder");
         return;
     }
-    bgmEnabled = seEnabled = 0;
     int stage = static_cast<int>(state.range(0));
-    EnterBusiestScreen(stage);
-    for (auto _ : state) {
-        if (RunPlayFrame() != PLAY_CONTINUE || clearState != CLEAR_NONE) {
-            state.PauseTiming();
-            EnterBusiestScreen(stage);
-            state.ResumeTiming();
-        }
-    }
+    MeasurePlayFrames(state, stage, EnterBusiestScreen);
     state.SetLabel(stage == DEMO_STAGE ? "demo" : "stage " + std::to_string((stage - 1) / 5 + 1) + "-" +
                                                      std::to_string((stage - 1) % 5 + 1));
 }
@@ -161,17 +159,8 @@ void BossFightFrame(benchmark::State& state) {
         state.SkipWithError("no sample data in the run folder");
         return;
     }
-    bgmEnabled = seEnabled = 0;
     int stage = static_cast<int>(state.range(0));
-    WakeTheBoss(stage);
-    for (auto _ : state) {
-        KeepMoleHammersFlying();
-        if (RunPlayFrame() != PLAY_CONTINUE || clearState != CLEAR_NONE) {
-            state.PauseTiming();
-            WakeTheBoss(stage);
-            state.ResumeTiming();
-        }
-    }
+    MeasurePlayFrames(state, stage, WakeTheBoss, KeepMoleHammersFlying);
     const char* names[] = {"mole", "sea urchin", "boar", "witch"};
     const int states[] = {boss1State, boss2State, boss3State, boss4State};
     int inFlight = 0;

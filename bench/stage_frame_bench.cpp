@@ -23,17 +23,6 @@
 
 namespace {
 
-bool StartGameData() {
-    if (chdir(TEST_RUN_DIR) != 0) return false;
-    if (!platform::test::BeginHeadless("")) return false;
-    if (DxLib_Init() == -1) return false;
-    CreateFonts();
-    OpenDataArchive();
-    LoadTextures();
-    LoadSounds();
-    return true;
-}
-
 
 void PlayFrame(benchmark::State& state) {
     static bool started = StartGameData();

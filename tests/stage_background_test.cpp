@@ -12,14 +12,14 @@
 #include "stage/background.h"
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
-#include "support/effect_log.h"
+#include "support/play_globals.h"
 
 namespace {
 
 class Background : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        LoadLoggedEffects("stage_background_test");
+        LoadLoggedSounds("stage_background_test");
         // Each background a picture of one colour; the scrolling one a top
         // and a bottom half of their own; the gust a small square.
         const int slots[] = {TEX_BG_00, TEX_BG_01, TEX_BG_02, TEX_BG_03, TEX_BG_04, TEX_BG_05, TEX_BG_06, TEX_BG_07};
@@ -34,7 +34,10 @@ protected:
         std::vector<uint32_t> gust(16 * 16, 0xFFC00000u);
         textureHandles[TEX_WIND] = platform::test::LoadGraphFromPixels(16, 16, gust.data());
     }
-    static void TearDownTestSuite() { UnloadLoggedEffects(); }
+    static void TearDownTestSuite() {
+        platform::test::SetLogSink(nullptr);
+        platform::test::SetArchivePath("");
+    }
 
     void SetUp() override {
         ASSERT_TRUE(platform::test::BeginHeadless(""));
@@ -49,7 +52,7 @@ protected:
         stageRunning = 1;
         warpState = WARP_NONE;
         seEnabled = 1;
-        ClearEffectLog();
+        ClearSoundLog();
     }
     uint32_t Pixel(int x, int y) { return platform::backBuffer[y * 640 + x] & 0x00FFFFFFu; }
     void Frame() {
@@ -112,7 +115,7 @@ TEST_F(Background, TheWindCycleLasts569FramesWithSoundsOnlyWhereTheyBelong) {
     EXPECT_NEAR(forces[0], -0.2925f, 1e-5f);
     EXPECT_NEAR(forces[1], -0.5777f, 1e-4f);
     // Per cycle: the leftward start and the two pauses sound, the rightward gusts do not.
-    EXPECT_EQ(TimesEffectPlayed("wind"), 3 * 2 + 1);
+    EXPECT_EQ(SoundLogCount("play data/sound/wind.mp3 back"), 3 * 2 + 1);
 }
 
 TEST_F(Background, NoPushInAPipeAndNothingMovesWhilePausedOrInAGameOver) {
@@ -144,7 +147,7 @@ TEST_F(Background, TheWindWaitsForTheIntroAndLeftoverForceDecaysElsewhere) {
     stageRunning = 0;
     Frame();
     EXPECT_EQ(windState, WIND_IDLE);
-    EXPECT_EQ(TimesEffectPlayed("wind"), 0);
+    EXPECT_EQ(SoundLogCount("play data/sound/wind.mp3 back"), 0);
 
     stageGimmick = GIMMICK_NONE;
     windForce = 3.0f;  // clamped first, then damped

@@ -11,7 +11,7 @@
 #include "stage/camera.h"
 #include "stage/stage_table.h"
 #include "stage/switches.h"
-#include "support/effect_log.h"
+#include "support/play_globals.h"
 
 namespace {
 
@@ -21,13 +21,16 @@ uint32_t SheetColour(int column, int row) { return 0xFF000000u | 0x00800000u | (
 class Switches : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        LoadLoggedEffects("stage_switches_test");
+        LoadLoggedSounds("stage_switches_test");
         std::vector<uint32_t> cells(1152 * 96);
         for (int y = 0; y < 96; y++)
             for (int x = 0; x < 1152; x++) cells[y * 1152 + x] = SheetColour(x / 32, y / 32);
         textureHandles[TEX_COUNT_BLOCK] = platform::test::LoadGraphFromPixels(1152, 96, cells.data());
     }
-    static void TearDownTestSuite() { UnloadLoggedEffects(); }
+    static void TearDownTestSuite() {
+        platform::test::SetLogSink(nullptr);
+        platform::test::SetArchivePath("");
+    }
 
     void SetUp() override {
         ASSERT_TRUE(platform::test::BeginHeadless(""));
@@ -41,7 +44,7 @@ protected:
         seEnabled = 1;
         switchAActive = switchBActive = switchCActive = 0;
         switchATimer = switchBTimer = switchCTimer = 0;
-        ClearEffectLog();
+        ClearSoundLog();
     }
     uint32_t Pixel(int x, int y) { return platform::backBuffer[y * 640 + x] | 0xFF000000u; }
     // The number a count block at the screen position shows (0: nothing drawn).
@@ -52,9 +55,9 @@ protected:
     }
     int Frame() {
         ClearDrawScreen();
-        int before = TimesEffectPlayed("switchcount");
+        int before = SoundLogCount("play data/sound/switchcount.mp3 back");
         UpdateSwitchCountdowns();
-        return TimesEffectPlayed("switchcount") - before;
+        return SoundLogCount("play data/sound/switchcount.mp3 back") - before;
     }
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/play_state.h"
+#include "platform/internal.h"
 #include "platform/platform.h"
 #include "stage/assets.h"
 #include "stage/bosses.h"
@@ -12,7 +13,7 @@
 #include "stage/player.h"
 #include "stage/stage_table.h"
 #include "stage/witch.h"
-#include "support/effect_log.h"
+#include "support/play_globals.h"
 #include "support/enemy_fixture.h"
 
 namespace {
@@ -20,10 +21,13 @@ namespace {
 class Witch : public EnemyWorld {
 protected:
     static void SetUpTestSuite() {
-        LoadLoggedEffects("stage_witch_test");
+        LoadLoggedSounds("stage_witch_test");
         hammerVoice2 = DuplicateSoundMem(soundHandles[SOUND_HAMMER]);
     }
-    static void TearDownTestSuite() { UnloadLoggedEffects(); }
+    static void TearDownTestSuite() {
+        platform::test::SetLogSink(nullptr);
+        platform::test::SetArchivePath("");
+    }
     void SetUp() override {
         EnemyWorld::SetUp();
         mapWidth = 20;
@@ -39,7 +43,7 @@ protected:
         boss4HpRatio = 1.0f;
         for (int k = 0; k < BOSS4_BALLS; k++) boss4ShotActive[k] = 0;
         scrollY = -480.0f;
-        ClearEffectLog();
+        ClearSoundLog();
     }
     int Balls() {
         int n = 0;
@@ -60,7 +64,7 @@ TEST_F(Witch, WaitsForeverWhileThePlayerStaysNear) {
     EXPECT_EQ(cameraFollow, 0);
     Call(1000);
     EXPECT_EQ(boss4State, 0);
-    EXPECT_EQ(TimesEffectPlayed("hammer"), 0);
+    EXPECT_EQ(SoundLogCount("play data/sound/hammer.mp3 back"), 0);
     playerX = 400 + 48 - 224.0f;  // exactly 224 away is still near
     Call();
     EXPECT_EQ(boss4State, 0);
@@ -76,9 +80,9 @@ TEST_F(Witch, CastsTwoBallsEvery131CallsAndAFullSkyOnlySounds) {
     playerInvincible = 1;
     std::vector<int> casts;
     for (int call = 1; call <= 262; call++) {
-        int before = TimesEffectPlayed("hammer");
+        int before = SoundLogCount("play data/sound/hammer.mp3 back");
         Call();
-        if (TimesEffectPlayed("hammer") > before) casts.push_back(call);
+        if (SoundLogCount("play data/sound/hammer.mp3 back") > before) casts.push_back(call);
     }
     EXPECT_EQ(casts, (std::vector<int>{61, 91, 192, 222}));
 
@@ -95,7 +99,7 @@ TEST_F(Witch, CastsTwoBallsEvery131CallsAndAFullSkyOnlySounds) {
         boss4ShotVelX[k] = boss4ShotVelY[k] = 0.0f;
     }
     Call();
-    EXPECT_EQ(TimesEffectPlayed("hammer"), 1);
+    EXPECT_EQ(SoundLogCount("play data/sound/hammer.mp3 back"), 1);
     EXPECT_EQ(Balls(), BOSS4_BALLS);
 }
 

@@ -1,6 +1,6 @@
 #include "support/enemy_fixture.h"
 
-#include <cstring>
+#include "support/play_globals.h"
 
 #include "common/play_state.h"
 #include "platform/internal.h"
@@ -14,26 +14,8 @@
 
 void EnemyWorld::SetUp() {
     ASSERT_TRUE(platform::test::BeginHeadless(""));
-    std::memset(tileMap, 0, sizeof tileMap);
-    mapWidth = 40;
-    mapHeight = 20;
-    scrollX = scrollY = 0.0f;
-    titleMode = 0;
-    paused = 0;
-    stageRunning = 1;
-    clearState = CLEAR_NONE;
-    gameOverState = GAME_OVER_NONE;
-    warpState = WARP_NONE;
-    seEnabled = 0;
-    difficulty = DIFFICULTY_NORMAL;
-    lifePerDifficulty[DIFFICULTY_NORMAL] = 6;
-    playerX = playerY = -5000.0f;
-    playerVelX = playerVelY = 0.0f;
-    playerFacing = 0;
-    playerInvincible = playerInvincibleTimer = 0;
-    playerSlowed = playerCaught = escapePressCount = 0;
-    hasFirePower = hasJumpItem = 0;
-    barrierActive = barrierHits = barrierCooldown = 0;
+    ResetPlayGlobals();
+    playerX = playerY = -5000.0f;  // far from every enemy until a test places him
     maxFireballs = 6;
     for (int j = 0; j < FIREBALL_SLOTS; j++) fireballActive[j] = 0;
     blueStarCount = 0;
