@@ -12,8 +12,10 @@
 
 static std::vector<std::string> effectStarts;
 
-void LoadLoggedEffects(const std::string& testName) {
-    std::vector<archive::Entry> entries;
+void LoadLoggedEffects(const std::string& testName) { LoadLoggedEffects(testName, {}); }
+
+void LoadLoggedEffects(const std::string& testName, const std::vector<archive::Entry>& extraEntries) {
+    std::vector<archive::Entry> entries = extraEntries;
     std::vector<const wchar_t*> files(std::begin(soundFiles), std::end(soundFiles));
     files.insert(files.end(), std::begin(bgmFiles), std::end(bgmFiles));
     for (const wchar_t* file : files) {

@@ -4,10 +4,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/archive_format.h"
 
 // Loads every effect slot and every music slot from a fixture archive of its
 // own; call once per suite.
 void LoadLoggedEffects(const std::string& testName);
+// The same with further entries (named below "data/") in the fixture archive,
+// which stays the platform's archive until UnloadLoggedEffects.
+void LoadLoggedEffects(const std::string& testName, const std::vector<archive::Entry>& extraEntries);
 // Forgets the starts seen so far.
 void ClearEffectLog();
 // How often "data/sound/<name>.mp3" was started since the last clear.
