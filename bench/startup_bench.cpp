@@ -1,5 +1,5 @@
-// Start-up time: from the start of main to the first frame of the first
-// stage, with the full sample data, the way RunGame does it but without the
+// Start-up time: from the start of main to the first title frame over the
+// demo, the loading screen drawn and save.dat loaded, with the full sample data, the way RunGame does it but without the
 // two questions (a player's answer is not start-up work). Headless unless
 // --window is given (and a display is there).
 //
@@ -32,10 +32,12 @@
 #include "shell/save_file.h"
 #include "shell/stage_loop.h"
 #include "shell/startup.h"
+#include "shell/title.h"
 #include "stage/assets.h"
 #include "stage/enemies.h"
 #include "stage/pickups.h"
 #include "stage/stage_loader.h"
+#include "stage/stage_table.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -137,12 +139,16 @@ int main(int argc, char** argv) {
     hammerVoice2 = DuplicateSoundMem(soundHandles[4]);
     for (int i = 0; i < BGM_COUNT; i++) ChangeVolumeSoundMem(BGM_VOLUME, bgmHandles[i]);
     magicBallGraph = DerivationGraph(416, 0, 96, 96, textureHandles[33]);
-    LoadStage(1);
-    ResetPlayState(false);
-    RunPlayFrame();
+    // The run folder's own save.dat, created on the first run like the game's.
+    AccessSaveFile(SAVE_LOAD);
+    EnterTitle();
+    LoadStage(DEMO_STAGE);
+    ResetPlayState(true);
+    RunTitleFrame();
+    titleMode = 0;
     double firstFrameMs = Ms(start);
 
-    std::printf("%s: library %.1f ms, fonts and splash %.1f ms, all assets loaded %.1f ms, first play frame %.1f ms\n",
+    std::printf("%s: library %.1f ms, fonts and splash %.1f ms, all assets loaded %.1f ms, first title frame %.1f ms\n",
                 window ? "window" : "headless", initMs, fontsMs, loadedMs, firstFrameMs);
     std::fflush(stdout);
     if (playSeconds > 0) Play(playSeconds);

@@ -42,6 +42,7 @@ TEST(TitleDemo, ReachingTheGoalShows59SilentFramesAndDropsThe60th) {
     map.Set(1, 20, 12, 21);
     map.Set(1, 21, 12, 31);
     for (int column = 0; column < 40; column++) map.Set(0, column, 13, 1);
+    DxLib_End();
     ASSERT_TRUE(platform::test::BeginHeadless(""));
     LoadLoggedEffects("title-demo", {{"map/demomap.fmf", map.Bytes()}});
     DxLib_End();
@@ -68,6 +69,40 @@ TEST(TitleDemo, ReachingTheGoalShows59SilentFramesAndDropsThe60th) {
     EXPECT_EQ(shown, 59);
     UnloadLoggedEffects();
     titleMode = 0;
+}
+
+TEST(TitleDemo, WhatTheDemoDoesToLifeAndStarsNeverReachesPlay) {
+    FixtureMap map(40, 15);
+    map.Set(1, 2, 12, 31);
+    for (int column = 0; column < 40; column++) map.Set(0, column, 13, 1);
+    DxLib_End();
+    ASSERT_TRUE(platform::test::BeginHeadless(TITLE_TO_STAGE_ONE));
+    LoadLoggedEffects("title-life", {{"map/demomap.fmf", map.Bytes()}});
+    DxLib_End();
+    ASSERT_EQ(DxLib_Init(), 0);
+    difficulty = DIFFICULTY_EASY;
+    reachedStage[0] = 1;
+    lifePerDifficulty[0] = 6;
+    starsPerDifficulty[0] = 10;
+    // A stand-in for the demo's hearts and stars, every title frame.
+    int highest = 0;
+    bool wrapped = false;
+    platform::test::SetFlipHook([&](int) {
+        if (titleMode != 1) return;
+        int before = lifePerDifficulty[0];
+        ChangeLife(3);
+        starsPerDifficulty[0] = static_cast<uint8_t>(starsPerDifficulty[0] + 1);
+        wrapped = wrapped || lifePerDifficulty[0] < before;
+        highest = std::max(highest, static_cast<int>(lifePerDifficulty[0]));
+    });
+    RunTitleScreen();
+    platform::test::SetFlipHook(nullptr);
+    EXPECT_EQ(highest, 127);
+    EXPECT_FALSE(wrapped);
+    EXPECT_EQ(menuScreen, MENU_LEAVE_TITLE);
+    EXPECT_EQ(lifePerDifficulty[0], 6);
+    EXPECT_EQ(starsPerDifficulty[0], 10);
+    UnloadLoggedEffects();
 }
 
 platform::DecodedPng Shot(const GameRun& run, const std::string& name) {
