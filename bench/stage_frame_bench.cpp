@@ -24,7 +24,9 @@
 namespace {
 
 
-void PlayFrame(benchmark::State& state) {
+// Runs play frames of the busiest stage, starting it over whenever a frame
+// ends it; `beforeFrame` may set up each frame.
+void RunBusiestStage(benchmark::State& state, void (*beforeFrame)(int frame)) {
     static bool started = StartGameData();
     if (!started) {
         state.SkipWithError("no sample data in the run folder");
@@ -35,7 +37,9 @@ void PlayFrame(benchmark::State& state) {
     LoadStage(stage);
     ResetPlayState(false);
     stageRunning = 1;  // past the intro banner: everything moves
+    int frame = 0;
     for (auto _ : state) {
+        if (beforeFrame) beforeFrame(frame++);
         if (RunPlayFrame() != PLAY_CONTINUE) {
             LoadStage(stage);
             ResetPlayState(false);
@@ -44,6 +48,8 @@ void PlayFrame(benchmark::State& state) {
     }
     state.SetLabel("stage " + std::to_string(stage));
 }
+
+void PlayFrame(benchmark::State& state) { RunBusiestStage(state, nullptr); }
 BENCHMARK(PlayFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A 40-star burst on the screen beside the player, out of his reach, as a
@@ -65,31 +71,14 @@ void BurstStarsBesidePlayer() {
 
 // Twenty hearts in two rows, a nearly full STAR gauge, the AIR gauge and the
 // burst: everything the HUD and the pickups can draw in one frame.
-void PlayFrameWithHudAndPickups(benchmark::State& state) {
-    static bool started = StartGameData();
-    if (!started) {
-        state.SkipWithError("no sample data in the run folder");
-        return;
-    }
-    static int stage = BusiestStage();
-    currentStage[DIFFICULTY_NORMAL] = static_cast<int8_t>(stage);
-    LoadStage(stage);
-    ResetPlayState(false);
-    stageRunning = 1;
-    int frame = 0;
-    for (auto _ : state) {
-        if (frame++ % 120 == 0) BurstStarsBesidePlayer();
-        lifePerDifficulty[difficulty] = 20;
-        starsPerDifficulty[difficulty] = 99;
-        airGauge = 200;
-        if (RunPlayFrame() != PLAY_CONTINUE) {
-            LoadStage(stage);
-            ResetPlayState(false);
-            stageRunning = 1;
-        }
-    }
-    state.SetLabel("stage " + std::to_string(stage));
+void FillHudAndBurst(int frame) {
+    if (frame % 120 == 0) BurstStarsBesidePlayer();
+    lifePerDifficulty[difficulty] = 20;
+    starsPerDifficulty[difficulty] = 99;
+    airGauge = 200;
 }
+
+void PlayFrameWithHudAndPickups(benchmark::State& state) { RunBusiestStage(state, FillHudAndBurst); }
 BENCHMARK(PlayFrameWithHudAndPickups)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

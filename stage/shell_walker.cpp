@@ -166,13 +166,7 @@ static void BreakWhenStruck(int i) {
         enemy3PieceY[p][i] = static_cast<float>(enemy3Y[i] + pieceDY[p]);
     }
     // With the blue-star table full the walker breaks without leaving one.
-    if (blueStarCount >= MAX_BLUE_STARS) return;
-    int s = blueStarCount++;
-    blueStarX[s] = static_cast<float>(enemy3X[i]);
-    blueStarY[s] = static_cast<float>(enemy3Y[i]);
-    blueStarVelY[s] = -0.95f;
-    blueStarActive[s] = 1;
-    blueStarLife[s] = 360;
+    DropBlueStar(static_cast<float>(enemy3X[i]), static_cast<float>(enemy3Y[i]));
 }
 
 static void DrawWalker(int i, bool running) {
