@@ -16,6 +16,7 @@
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "support/effect_log.h"
+#include "support/play_globals.h"
 
 namespace {
 
@@ -24,33 +25,23 @@ constexpr uint32_t ALL_CLEAR_COLOUR = 0x20A0E0;
 
 uint32_t Screen(int x, int y) { return platform::backBuffer[y * platform::SCREEN_WIDTH + x] & 0xFFFFFF; }
 
-int SolidGraph(int width, int height, uint32_t rgb) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0xFF000000u | rgb);
-    return platform::test::LoadGraphFromPixels(width, height, pixels.data());
-}
-
 class Overlays : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         LoadLoggedEffects("shell_clear_gameover_test");
-        textureHandles[TEX_STAGE_CLEAR] = SolidGraph(640, 100, CLEAR_COLOUR);
-        textureHandles[TEX_ALL_STAGE_CLEAR] = SolidGraph(640, 100, ALL_CLEAR_COLOUR);
-        textureHandles[TEX_GAME_OVER] = SolidGraph(640, 480, 0xFFFFFF);
+        textureHandles[TEX_STAGE_CLEAR] = LoadPlainGraph(640, 100, CLEAR_COLOUR);
+        textureHandles[TEX_ALL_STAGE_CLEAR] = LoadPlainGraph(640, 100, ALL_CLEAR_COLOUR);
+        textureHandles[TEX_GAME_OVER] = LoadPlainGraph(640, 480, 0xFFFFFF);
     }
     static void TearDownTestSuite() { UnloadLoggedEffects(); }
     void SetUp() override {
-        difficulty = DIFFICULTY_NORMAL;
+        ResetPlayGlobals();
         currentStage[difficulty] = 3;
-        inputDevice = INPUT_KEYBOARD;
         seEnabled = 1;
-        bgmEnabled = 0;
-        clearState = CLEAR_NONE;
-        gameOverState = GAME_OVER_NONE;
         clearOffset = continueTimer = continueCursor = 0;
         lifePerDifficulty[difficulty] = 0;
         starsPerDifficulty[difficulty] = 40;
         airGauge = 17;
-        playerInvincible = playerInvincibleTimer = 0;
         playerVelX = 4.0f;
         SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
         ClearEffectLog();

@@ -12,6 +12,7 @@
 #include "stage/bosses.h"
 #include "stage/markers.h"
 #include "stage/stage_loader.h"
+#include "support/play_globals.h"
 
 namespace {
 
@@ -23,11 +24,6 @@ constexpr uint32_t FRAME = 0x0E0E0E;
 
 uint32_t Screen(int x, int y) { return platform::backBuffer[y * platform::SCREEN_WIDTH + x] & 0xFFFFFF; }
 
-int SolidGraph(int width, int height, uint32_t rgb) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0xFF000000u | rgb);
-    return platform::test::LoadGraphFromPixels(width, height, pixels.data());
-}
-
 // Pixels of one colour along a row, from x on.
 int RunOf(int x, int y, uint32_t colour) {
     int n = 0;
@@ -38,19 +34,15 @@ int RunOf(int x, int y, uint32_t colour) {
 class Hud : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        textureHandles[TEX_HEART] = SolidGraph(16, 16, HEART);
+        textureHandles[TEX_HEART] = LoadPlainGraph(16, 16, HEART);
         // Wider than the gauge, so only the HUD's own limit stops the bar.
-        textureHandles[TEX_HP_BAR] = SolidGraph(320, 8, STAR_BAR);
-        textureHandles[TEX_AIR_BAR] = SolidGraph(256, 8, AIR_BAR);
-        textureHandles[TEX_BOSS_HP_BAR] = SolidGraph(256, 20, BOSS_BAR);
+        textureHandles[TEX_HP_BAR] = LoadPlainGraph(320, 8, STAR_BAR);
+        textureHandles[TEX_AIR_BAR] = LoadPlainGraph(256, 8, AIR_BAR);
+        textureHandles[TEX_BOSS_HP_BAR] = LoadPlainGraph(256, 20, BOSS_BAR);
     }
     void SetUp() override {
-        titleMode = 0;
-        difficulty = DIFFICULTY_NORMAL;
-        lifePerDifficulty[difficulty] = 6;
+        ResetPlayGlobals();
         starsPerDifficulty[difficulty] = 0;
-        airGauge = 256;
-        stageHasBoss = 0;
         stageCodeText = L"1-1";
         boss1Active = boss2Active = boss3Active = boss4Active = 0;
         SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);

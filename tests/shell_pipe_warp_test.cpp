@@ -17,24 +17,18 @@
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
 #include "stage/switches.h"
+#include "support/play_globals.h"
 
 namespace {
 
 class PipeWarp : public testing::Test {
 protected:
     void SetUp() override {
-        std::memset(tileMap, 0, sizeof tileMap);
+        ResetPlayGlobals();
         mapWidth = 200;
         mapHeight = 60;
-        titleMode = 0;
-        paused = 0;
-        stageRunning = 1;
-        clearState = CLEAR_NONE;
-        gameOverState = GAME_OVER_NONE;
         stageHasBoss = 0;
         goalPresent = 0;
-        cameraFollow = 1;
-        seEnabled = 0;
         warpState = WARP_ENTER_DOWN;
         pipeFrames = 40;
         pipeWarpRequest = 1;
@@ -45,13 +39,10 @@ protected:
         playerY = 200.0f;
         playerVelX = 3.0f;
         playerVelY = -2.0f;
-        backgroundIndex = 0;
         areaBackgroundIndex = 5;
-        windZone = 0;
         windState = WIND_OFF;
         windSpriteX = 123;
         windPassCount = 2;
-        scrollX = scrollY = 0.0f;
     }
 };
 

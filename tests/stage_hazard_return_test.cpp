@@ -12,6 +12,7 @@
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"
+#include "support/play_globals.h"
 
 namespace {
 
@@ -31,23 +32,12 @@ TEST(HazardReturn, AnUnreachableLandingPointStillEndsTheFlight) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(platform::test::BeginHeadless(""));
-        titleMode = 0;
-        paused = 0;
-        stageRunning = 1;
-        clearState = CLEAR_NONE;
-        gameOverState = GAME_OVER_NONE;
-        warpState = WARP_NONE;
-        mapWidth = 40;
+        ResetPlayGlobals();
         mapHeight = 15;
         cameraFollow = c.follow;
         scrollX = c.scrollX;
-        scrollY = 0.0f;
-        windForce = 0.0f;
-        hasJumpItem = 0;
-        playerCaught = 0;
         playerX = 700.0f;
         playerY = 300.0f;
-        playerVelX = playerVelY = 0.0f;
         lastLandX = c.landX;
         lastLandY = c.landY;
         fellIntoHazard = 1;
@@ -70,18 +60,8 @@ TEST(HazardReturn, AnUnreachableLandingPointStillEndsTheFlight) {
 TEST(HazardReturn, ALifeLostAtTheLowestLifeStaysThere) {
     for (int code : {13, 17, 20}) {  // poison, magma, spikes
         ASSERT_TRUE(platform::test::BeginHeadless(""));
-        for (auto& column : tileMap)
-            for (auto& cell : column) cell[0] = 0;
-        mapWidth = 40;
-        mapHeight = 15;
+        ResetPlayGlobals();
         tileMap[10][10][0] = static_cast<uint8_t>(code);
-        paused = 0;
-        gameOverState = GAME_OVER_NONE;
-        clearState = CLEAR_NONE;
-        stageRunning = 1;
-        fellIntoHazard = 0;
-        playerInvincible = playerInvincibleTimer = 0;
-        difficulty = DIFFICULTY_NORMAL;
         lifePerDifficulty[difficulty] = -128;
         playerX = 320.0f;
         playerY = 320.0f - 62.0f;

@@ -16,6 +16,7 @@
 #include "stage/player.h"
 #include "stage/stage_table.h"
 #include "support/effect_log.h"
+#include "support/play_globals.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ constexpr uint32_t USED_BLOCK_COLOUR = 0xFF806040;
 constexpr uint32_t STAR_BLOCK_COLOUR = 0xFFC0A000;
 
 uint32_t Screen(int x, int y) { return platform::backBuffer[y * platform::SCREEN_WIDTH + x] & 0xFFFFFF; }
-
-int SolidGraph(int width, int height, uint32_t argb) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, argb);
-    return platform::test::LoadGraphFromPixels(width, height, pixels.data());
-}
 
 // item.png: five 32 x 32 cells, each one colour: red = 40 + 40 x cell.
 int MakeItemSheet() {
@@ -42,39 +38,27 @@ class Pickups : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         LoadLoggedEffects("stage_pickups_test");
-        textureHandles[TEX_STAR] = SolidGraph(16, 16, STAR_COLOUR);
-        textureHandles[TEX_BLUE_STAR] = SolidGraph(24, 24, 0xFF2040FF);
-        textureHandles[TEX_HEART2] = SolidGraph(32, 32, 0xFFFF2040);
+        textureHandles[TEX_STAR] = LoadPlainGraph(16, 16, STAR_COLOUR);
+        textureHandles[TEX_BLUE_STAR] = LoadPlainGraph(24, 24, 0xFF2040FF);
+        textureHandles[TEX_HEART2] = LoadPlainGraph(32, 32, 0xFFFF2040);
         textureHandles[TEX_ITEM] = MakeItemSheet();
-        tileGraph[106] = SolidGraph(32, 32, STAR_BLOCK_COLOUR);
-        tileGraph[104] = SolidGraph(32, 32, USED_BLOCK_COLOUR);
+        tileGraph[106] = LoadPlainGraph(32, 32, STAR_BLOCK_COLOUR);
+        tileGraph[104] = LoadPlainGraph(32, 32, USED_BLOCK_COLOUR);
     }
     static void TearDownTestSuite() { UnloadLoggedEffects(); }
 
     void SetUp() override {
-        std::memset(tileMap, 0, sizeof tileMap);
-        mapWidth = 40;
-        mapHeight = 20;
-        scrollX = scrollY = 0.0f;
-        paused = 0;
-        stageRunning = 1;
-        clearState = CLEAR_NONE;
-        gameOverState = GAME_OVER_NONE;
+        ResetPlayGlobals();
         seEnabled = 1;
-        difficulty = DIFFICULTY_NORMAL;
         lifePerDifficulty[difficulty] = 5;
         starsPerDifficulty[difficulty] = 0;
         // Far from everything unless a case puts him somewhere.
         playerX = 1000.0f;
         playerY = 100.0f;
-        playerVelX = playerVelY = 0.0f;
         playerAirborne = 1;
-        hasFirePower = hasJumpItem = hasAirItem = 0;
-        barrierActive = barrierHits = 0;
         barrierCooldown = 7;
         starBlockCount = flyingStarCount = placedStarCount = timedStarCount = 0;
         blueStarCount = heartCount = itemCount = 0;
-        starSwitchState = starSwitchTimer = 0;
         ClearEffectLog();
         ClearDrawScreen();
     }
