@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <cwchar>
 #include <mutex>
 #include <string>
@@ -640,6 +641,32 @@ TEST(SoundDevice, NoDeviceFallsBackToSilentPlayAndShutdownIsSafe) {
     EXPECT_TRUE(platform::SoundInit());
     int again = LoadSoundMem(L"data/bgm/title.mp3", 1);
     EXPECT_EQ(PlaySoundMem(again, DX_PLAYTYPE_BACK, TRUE), 0);
+    platform::SoundShutdown();
+}
+
+TEST(SoundDevice, WithoutAnyDeviceTheDummyDriverStartsAtOnceWithOneLineOfOurOwn) {
+    // Nothing to play on: no sound server socket, and (checked) no device node.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error))
+        if (entry.path().filename().string().rfind("pcmC", 0) == 0) GTEST_SKIP() << "this machine has a sound card";
+    if (std::filesystem::exists("/dev/dsp") || std::filesystem::exists("/run/pulse/native"))
+        GTEST_SKIP() << "this machine has a sound device";
+    std::string runtime = testing::TempDir() + "platform_sound_test-runtime-" + std::to_string(getpid());
+    std::filesystem::create_directories(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    unsetenv("PULSE_SERVER");
+    unsetenv("SDL_AUDIODRIVER");
+    platform::SoundShutdown();
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(platform::SoundInit());
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Where every real driver would fail, and ALSA would say so at length
+    // first, the game starts the dummy driver once and says so once.
+    EXPECT_EQ(said, "sound: no sound device; the game plays silently\n");
+    ASSERT_NE(SDL_GetCurrentAudioDriver(), nullptr);
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
     platform::SoundShutdown();
 }
 
