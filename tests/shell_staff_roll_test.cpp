@@ -10,6 +10,8 @@
 #include "common/play_state.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "shell/clear_gameover.h"
+#include "shell/intro_pause.h"
 #include "shell/save_file.h"
 #include "shell/staff_roll.h"
 #include "shell/title_menus.h"
@@ -148,6 +150,38 @@ TEST_F(Bookkeeping, AWindowClosedDuringTheRollStillStoresTheCompletion) {
         EXPECT_EQ(TimesLogged("stop data/bgm/staffcredit.mp3"), 0) << "the closing skips the end of the roll";
         ClearEffectLog();
     }
+}
+
+TEST_F(Bookkeeping, LeavingAStageForTheTitleTakesLifeAndStarsBackFromTheFile) {
+    // The pause screen's title key, and いいえ at the continue prompt.
+    for (int way = 0; way < 2; way++) {
+        WriteFile("save.dat", SaveBytes(10));
+        AccessSaveFile(SAVE_LOAD);
+        lifePerDifficulty[1] = 1;
+        starsPerDifficulty[1] = 90;
+        reachedStage[1] = 11;
+        StartLibrary(way == 0 ? "key t 1 100\n" : "key right 1\nkey return 2 100\n");
+        PlayFrameResult result = PLAY_CONTINUE;
+        stageRunning = 1;
+        if (way == 0) {
+            paused = 1;
+            result = RunPauseScreen();
+        } else {
+            gameOverState = GAME_OVER_PROMPT;
+            continueCursor = 0;
+            for (int frame = 0; frame < 3 && result == PLAY_CONTINUE; frame++) {
+                result = RunGameOverSequence();
+                ScreenFlip();
+            }
+        }
+        EXPECT_EQ(result, PLAY_TO_TITLE) << way;
+        EXPECT_EQ(lifePerDifficulty[1], 4) << way;
+        EXPECT_EQ(starsPerDifficulty[1], 33) << way;
+        EXPECT_EQ(reachedStage[1], 10) << way;
+        EXPECT_EQ(ReadFile("save.dat"), SaveBytes(10)) << way;
+    }
+    paused = 0;
+    gameOverState = GAME_OVER_NONE;
 }
 
 }  // namespace
