@@ -505,6 +505,32 @@ TEST_F(Player, TenFreshPressesFreeACaughtPlayer) {
     EXPECT_EQ(playerInvincibleTimer, 240 - 25);
 }
 
+TEST_F(Player, FreedLateHeIsNotInvincibleAndGameOverPressesDoNotCount) {
+    // Nine presses, then the tenth in frame `lastPress`: before the catch's 240
+    // frames run out the 180 lengthen them; after, the timer alone is set.
+    struct Case {
+        int lastPress;
+        int gameOverUntil;
+        int caught, invincible;
+    } cases[] = {{100, 0, 0, 1}, {260, 0, 0, 0}, {100, 100, 1, 1}};
+    for (const Case& c : cases) {
+        SetUp();
+        playerCaught = 1;
+        escapePressCount = 1;
+        playerInvincible = 1;
+        playerInvincibleTimer = 240;
+        std::string script;
+        for (int frame = 2; frame <= 18; frame += 2) script += "key z " + std::to_string(frame) + "\n";
+        script += "key z " + std::to_string(c.lastPress) + "\n";
+        int gameOverUntil = c.gameOverUntil;
+        Run(script, c.lastPress, [&](int frame) {
+            gameOverState = frame >= 2 && frame <= gameOverUntil ? GAME_OVER_WAITING : GAME_OVER_NONE;
+        });
+        EXPECT_EQ(playerCaught, c.caught) << c.lastPress << " " << c.gameOverUntil;
+        EXPECT_EQ(playerInvincible, c.invincible) << c.lastPress << " " << c.gameOverUntil;
+    }
+}
+
 TEST_F(Player, InvincibilityRunsOutButFreezesWhilePaused) {
     playerInvincible = 1;
     playerInvincibleTimer = 5;
