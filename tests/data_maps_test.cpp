@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/map_format.h"
+#include "maps/binary_file.h"
 #include "maps/check.h"
-#include "maps/fmf.h"
 #include "maps/placeholder.h"
 #include "maps/textmap.h"
 

@@ -4,22 +4,17 @@
 
 #include <cstdio>
 
+#include "core/map_format.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "support/game_run.h"
 
-static void PutInt(std::vector<uint8_t>& bytes, int32_t value) {
-    for (int i = 0; i < 4; i++) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
-}
-
 std::vector<uint8_t> FixtureMap::Bytes() const {
-    std::vector<uint8_t> bytes = {'F', 'M', 'F', '_'};
-    PutInt(bytes, 3 * width * height);
-    PutInt(bytes, width);
-    PutInt(bytes, height);
-    for (uint8_t b : {32, 32, 3, 8}) bytes.push_back(b);
-    for (const auto& layer : layers) bytes.insert(bytes.end(), layer.begin(), layer.end());
-    return bytes;
+    FmfMap map;
+    map.width = width;
+    map.height = height;
+    for (int k = 0; k < 3; k++) map.layers[k] = layers[k];
+    return EncodeFmf(map);
 }
 
 void UseFixtureArchive(const std::string& testName, const std::vector<archive::Entry>& entries) {

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/map_format.h"
 #include "gen/generator.h"
 #include "maps/check.h"
-#include "maps/fmf.h"
+#include "maps/binary_file.h"
 #include "maps/parallel.h"
 #include "maps/placeholder.h"
 #include "maps/textmap.h"

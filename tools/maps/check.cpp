@@ -9,8 +9,8 @@
 #include <map>
 #include <set>
 
-#include "maps/codes.h"
-#include "maps/physics.h"
+#include "core/map_format.h"
+#include "maps/moves.h"
 #include "maps/reach.h"
 #include "maps/routes.h"
 
@@ -129,34 +129,39 @@ private:
     }
 
     void CheckCapacities() {
-        Capacity("star blocks (106..111)", CountTerrain(106, 111), 64, IsStarBlock, LAYER_TERRAIN);
+        Capacity("star blocks (106..111)", CountTerrain(106, 111), MAP_MAX_STAR_BLOCKS, IsStarBlock, LAYER_TERRAIN);
         size_t bursts = 0;
         for (int t = 106; t <= 111; t++) bursts += terrain_[t].size() * StarBlockBurst(t);
-        if (bursts > 1024) Fault("star blocks burst into " + std::to_string(bursts) + " stars, at most 1024");
-        Capacity("item blocks (92..95)", CountTerrain(92, 95), 64, IsItemBlock, LAYER_TERRAIN);
+        if (bursts > MAP_MAX_FLYING_STARS)
+            Fault("star blocks burst into " + std::to_string(bursts) + " stars, at most " +
+                  std::to_string(MAP_MAX_FLYING_STARS));
+        Capacity("item blocks (92..95)", CountTerrain(92, 95), MAP_MAX_ITEMS, IsItemBlock, LAYER_TERRAIN);
         size_t lifts = 0;
         for (int o = 17; o <= 20; o++) lifts += objects_[o].size();
-        Capacity("lifts (17..20)", lifts, 64, IsLift, LAYER_OBJECTS);
+        Capacity("lifts (17..20)", lifts, MAP_MAX_LIFTS, IsLift, LAYER_OBJECTS);
         size_t routes = 0;
         for (int m = 0; m < 256; m++)
             if (IsRouteMarker(m)) routes += markers_[m].size();
-        Capacity("route markers (1..4, 64..69, 72)", routes, 1024, IsRouteMarker, LAYER_MARKERS);
+        Capacity("route markers (1..4, 64..69, 72)", routes, MAP_MAX_ROUTE_MARKERS, IsRouteMarker, LAYER_MARKERS);
         static const char* kinds[9] = {"", "route followers (1)", "hammer throwers (2)", "shell walkers (3)",
                                        "fish (4)", "catchers (5)", "slowing flyers (6)", "jumpers (7)",
                                        "big flyers (8)"};
+        const size_t perKind = MAP_MAX_ENEMIES_PER_KIND;
         for (int k = 1; k <= 8; k++)
-            if (objects_[k].size() > 4096)
-                Fault(objects_[k][4096].c, objects_[k][4096].r,
-                      std::string("too many ") + kinds[k] + ": " + std::to_string(objects_[k].size()) + ", at most 4096");
-        // Every broken shell leaves a blue star, and that table holds 64.
-        if (objects_[OBJ_WALKER].size() > 64)
-            Fault(objects_[OBJ_WALKER][64].c, objects_[OBJ_WALKER][64].r,
-                  "too many shell walkers (3): " + std::to_string(objects_[OBJ_WALKER].size()) +
-                      ", at most 64 (each broken one leaves a blue star)");
+            if (objects_[k].size() > perKind)
+                Fault(objects_[k][perKind].c, objects_[k][perKind].r,
+                      std::string("too many ") + kinds[k] + ": " + std::to_string(objects_[k].size()) +
+                          ", at most " + std::to_string(perKind));
+        const size_t walkers = MAP_MAX_SHELL_WALKERS;
+        if (objects_[OBJ_WALKER].size() > walkers)
+            Fault(objects_[OBJ_WALKER][walkers].c, objects_[OBJ_WALKER][walkers].r,
+                  "too many shell walkers (3): " + std::to_string(objects_[OBJ_WALKER].size()) + ", at most " +
+                      std::to_string(walkers) + " (each broken one leaves a blue star)");
         static const int pickups[3] = {OBJ_STAR, OBJ_TIMED_STAR, OBJ_HEART};
         for (int o : pickups)
-            if (objects_[o].size() > 32768) Fault("too many objects " + std::to_string(o) + ": at most 32768");
-        for (int n = 0; n < 8; n++) {
+            if (objects_[o].size() > static_cast<size_t>(MAP_MAX_PLACED_PICKUPS))
+                Fault("too many objects " + std::to_string(o) + ": at most " + std::to_string(MAP_MAX_PLACED_PICKUPS));
+        for (int n = 0; n < MAP_PIPE_COUNT; n++) {
             const auto& exits = markers_[24 + n];
             for (size_t i = 1; i < exits.size(); i++)
                 Fault(exits[i].c, exits[i].r,
@@ -652,7 +657,7 @@ private:
 
         Cell s = starts_[0], g = goals_[0];
         float goalX = 32.0f * g.c, goalY = 32.0f * g.r - 288;
-        SimBody b;
+        MoveBody b;
         b.x = 32.0f * s.c;
         b.y = 32.0f * s.r - 32;
         SimWorld world;

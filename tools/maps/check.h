@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "maps/fmf.h"
+#include "core/map_format.h"
 
 constexpr int MAP_STAGE_UNKNOWN = 0;
 constexpr int MAP_STAGE_DEMO = -1;

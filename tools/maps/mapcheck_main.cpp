@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "maps/check.h"
-#include "maps/fmf.h"
+#include "core/map_format.h"
+#include "maps/binary_file.h"
 #include "maps/parallel.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 #include "maps/placeholder.h"
 
 #include "maps/check.h"
-#include "maps/codes.h"
+#include "core/map_format.h"
 
 namespace {
 

@@ -3,6 +3,6 @@
 // map.
 #pragma once
 
-#include "maps/fmf.h"
+#include "core/map_format.h"
 
 FmfMap PlaceholderMap(int stage, int difficulty);

@@ -12,7 +12,7 @@
 #include <deque>
 #include <unordered_map>
 
-#include "maps/codes.h"
+#include "core/map_format.h"
 #include "maps/routes.h"
 
 namespace {
@@ -77,7 +77,7 @@ struct Outcome {
 };
 
 struct StartState {
-    SimBody body;
+    MoveBody body;
     bool launched = false;  // already in the air (spring launch, pipe exit)
     int groundRow = 0;      // the row of the ground he leaves, for the jump limits
     int column = 0;
@@ -409,7 +409,7 @@ private:
         return o;
     }
 
-    Outcome SwimOutcome(const SimBody& b, const SimWorld& w) const {
+    Outcome SwimOutcome(const MoveBody& b, const SimWorld& w) const {
         Outcome o;
         int c = static_cast<int>((b.x + 16) * 0.03125f);
         int tops[3] = {static_cast<int>((b.y + 16) * 0.03125f), static_cast<int>(b.y * 0.03125f),
@@ -443,7 +443,7 @@ private:
 
     Outcome Simulate(const StartState& s, const SimWorld& w0, const Program& p, bool* touched,
                      const std::vector<SimPlatform>& platforms) {
-        SimBody b = s.body;
+        MoveBody b = s.body;
         SimWorld w = w0;
         bool left = s.launched;
         for (int frame = 0; frame < 420; frame++) {
@@ -536,7 +536,7 @@ private:
             if (p.runUp) {
                 float v = runUp[p.dir > 0 ? 1 : 0];
                 if (v < 1.0f) continue;
-                s.body.vx = v * static_cast<float>(p.dir);
+                s.body.velX = v * static_cast<float>(p.dir);
             }
             Outcome o = Simulate(s, w, p, &touched, platforms);
             Link(from, o);
@@ -638,7 +638,7 @@ private:
                           M(c, r + 1) != MARK_PASSABLE;
             if (spring) {
                 StartState s = base;
-                s.body.vy = -9;
+                s.body.velY = -9;
                 s.body.airborne = 1;
                 s.body.jumpLatch = 1;
                 s.launched = true;
@@ -746,20 +746,6 @@ private:
 };
 
 }  // namespace
-
-int EntranceIndexAt(const FmfMap& map, float x, float y) {
-    int fc = static_cast<int>(x * 0.03125f), fr = static_cast<int>(y * 0.03125f);
-    int found = -1;
-    for (int r = fr; r <= fr + 3; r++)
-        for (int c = fc; c <= fc + 2; c++) {
-            if (!map.Inside(c, r)) continue;
-            int m = map.At(LAYER_MARKERS, c, r);
-            if (!IsEntranceMarker(m)) continue;
-            float h = 32.0f * c, l = 32.0f * r;
-            if (h - 32 < x && x < h + 32 && l - 64 < y && y < l + 32) found = m - 16;
-        }
-    return found;
-}
 
 ReachResult ExploreMap(const FmfMap& map, int startColumn, int startRow, const ReachOptions& options) {
     // Items only widen what the player can do, and every one of them doubles

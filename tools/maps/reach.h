@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "maps/fmf.h"
-#include "maps/physics.h"
+#include "core/map_format.h"
+#include "maps/moves.h"
 
 struct ReachOptions {
     SimGimmick gimmick = SIM_GIMMICK_NONE;
@@ -36,8 +36,3 @@ struct ReachResult {
 };
 
 ReachResult ExploreMap(const FmfMap& map, int startColumn, int startRow, const ReachOptions& options);
-
-// The pipe exit that an entrance marker near (x, y) leads to, as the game's
-// marker pass finds it: the index 0..7, or -1 when no entrance marker
-// overlaps the player there.
-int EntranceIndexAt(const FmfMap& map, float x, float y);

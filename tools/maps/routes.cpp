@@ -1,7 +1,7 @@
 // Route walking over the marker layer.
 #include "maps/routes.h"
 
-#include "maps/codes.h"
+#include "core/map_format.h"
 
 RouteWalk WalkRoute(const FmfMap& map, int column, int row, RouteDirection direction, bool isLift, int widthCells) {
     RouteWalk walk;

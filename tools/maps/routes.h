@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "maps/fmf.h"
+#include "core/map_format.h"
 
 enum RouteDirection { ROUTE_RIGHT = 0, ROUTE_LEFT = 1, ROUTE_DOWN = 2, ROUTE_UP = 3 };
 

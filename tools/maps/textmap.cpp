@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "maps/binary_file.h"
 #include "maps/check.h"
 
 namespace {
@@ -233,8 +234,8 @@ bool CompileMapSource(const std::string& text, const std::string& fileName, cons
             }
             haveStage = true;
         } else if (word == "size") {
-            if (!(words >> sizeW >> sizeH) || sizeW < FMF_MIN_WIDTH || sizeW > FMF_MAX_SIDE ||
-                sizeH < FMF_MIN_HEIGHT || sizeH > FMF_MAX_SIDE)
+            if (!(words >> sizeW >> sizeH) || sizeW < FMF_MIN_WIDTH || sizeW > MAP_MAX_COLUMNS ||
+                sizeH < FMF_MIN_HEIGHT || sizeH > MAP_MAX_ROWS)
                 return fail(i, "\"size W H\" takes 20 <= W <= 1024 and 15 <= H <= 1024");
         } else if (word == "title") {
             // For the reader only: the game's stage table holds the titles.
@@ -262,10 +263,10 @@ bool CompileMapSource(const std::string& text, const std::string& fileName, cons
                                           std::to_string(height));
         width = sizeW;
     }
-    if (width < FMF_MIN_WIDTH || height < FMF_MIN_HEIGHT || width > FMF_MAX_SIDE || height > FMF_MAX_SIDE)
+    if (width < FMF_MIN_WIDTH || height < FMF_MIN_HEIGHT || width > MAP_MAX_COLUMNS || height > MAP_MAX_ROWS)
         return fail(firstRowLine, "the map is " + std::to_string(width) + " x " + std::to_string(height) +
                                       ": it must be at least 20 x 15 and at most 1024 x 1024");
-    if (3LL * width * height > FMF_MAX_DATA_SIZE)
+    if (3LL * width * height > FMF_BUFFER_SIZE)
         return fail(firstRowLine, "the map is " + std::to_string(width) + " x " + std::to_string(height) +
                                       ": 3 x width x height must not exceed 262144");
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "maps/fmf.h"
+#include "core/map_format.h"
 
 // How a terrain item picks its tile from the cells around it. Two cells are
 // of one piece when the terrain items they hold on that difficulty have the

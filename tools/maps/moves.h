@@ -1,11 +1,33 @@
-// The player's movement and terrain collision on a map grid, frame by frame,
-// as the game runs them: the map tools walk the demo autopilot and try jumps
-// with it.
+// The checker's use of the player's movement core: the core's step and
+// terrain collision with hooks that record what happened, the checker's
+// state of the stage, and the few pieces the core does not hold yet.
+//
+// What the checker deliberately leaves out of the game's frame (a map that
+// passes here plays the same way in the game except through these):
+// - pipes: entering, travelling and warping are judged by the pipe rules of
+//   check.cpp and the reach search's pipe edges, not simulated frame by frame;
+// - the wind (stage 3-1): windForce stays 0, so a gust never helps a jump;
+// - the return after a hazard, hurt tiles and the damage rule: a simulated
+//   move that touches a hazard or a hurt tile is dropped;
+// - the air gauge and the breath: only water's drag and carry are kept;
+// - the controller: every move is made on the keyboard (the pad only brakes
+//   harder);
+// - enemies, fireballs, bosses and moving lifts: lifts are ridden only where
+//   they wait at their spawn (RidePlatforms), followers are walked by the
+//   demo check alone;
+// - pickups: stars and hearts are only looked for by the demo check, items
+//   are taken at once from their block;
+// - the invincibility blink, the drawing and the sounds;
+// - star blocks are the pickups' collision in the game and are modelled here
+//   (StarBlocks in moves.cpp), not by the core;
+// - the blink timer is known only on the demo walk; elsewhere the fading
+//   tiles count as carrying (blink timer 128 carries both kinds).
 #pragma once
 
 #include <vector>
 
-#include "maps/fmf.h"
+#include "core/map_format.h"
+#include "core/movement.h"
 
 enum SimGimmick { SIM_GIMMICK_NONE, SIM_GIMMICK_WIND, SIM_GIMMICK_SPACE };
 
@@ -18,13 +40,8 @@ struct SimWorld {
     bool hasJump = false;
     bool hasAir = false;
     bool durationSet = false;
-    int blinkTimer = 0;     // only for the demo walk
+    int blinkTimer = 0;       // only for the demo walk
     bool blinkKnown = false;  // false: fading blocks always carry the player
-};
-
-struct SimBody {
-    float x = 0, y = 0, vx = 0, vy = 0;
-    int airborne = 0, jumpLatch = 0, onGround = 0, inWater = 0;
 };
 
 // A platform that carries the player when he falls onto it (a waiting lift).
@@ -61,6 +78,9 @@ struct SimInput {
     bool jump = false;
 };
 
+// The core's view of a map.
+MoveGrid GridOf(const FmfMap& map);
+
 // Which cells can touch the player at all (terrain other than empty and
 // decoration, springs, duration markers): most frames of a jump meet none,
 // and the collision then has nothing to do.
@@ -73,16 +93,19 @@ bool PlayerPassable(const FmfMap& map, const SimWorld& world, int column, int ro
 // Whether the player can stand on top of the cell.
 bool PlayerLandable(const FmfMap& map, const SimWorld& world, int column, int row);
 
-// One frame of the play branch's movement (walking, friction, jump, gravity,
-// limits, move, map bounds), before the collision.
-void StepPlayer(SimBody& body, const SimInput& input, const SimWorld& world, const FmfMap& map,
-                SimEvents& events);
+// One frame of the play branch on the keyboard in a running frame (walking,
+// friction, jump, gravity, limits, move, map bounds), before the collision.
+void StepPlayer(MoveBody& body, const SimInput& input, const SimWorld& world, const FmfMap& map, SimEvents& events);
 // One frame of the title demo's autopilot.
-void StepDemoPlayer(SimBody& body, const FmfMap& map, SimEvents& events);
+void StepDemoPlayer(MoveBody& body, const FmfMap& map, SimEvents& events);
 // Waiting lifts: the ride test.
-void RidePlatforms(SimBody& body, const std::vector<SimPlatform>& platforms, SimEvents& events);
+void RidePlatforms(MoveBody& body, const std::vector<SimPlatform>& platforms, SimEvents& events);
 // The terrain pass, the marker pass (springs, duration markers) and the
 // water effect of the tile collision.
 // active: ActiveCells(map), or null to test every cell.
-void CollidePlayer(SimBody& body, SimWorld& world, const FmfMap& map, SimGimmick gimmick, SimEvents& events,
+void CollidePlayer(MoveBody& body, SimWorld& world, const FmfMap& map, SimGimmick gimmick, SimEvents& events,
                    const std::vector<uint8_t>* active = nullptr);
+// The pipe exit that an entrance marker near (x, y) leads to, as the game's
+// marker pass finds it: the index 0..7, or -1 when no entrance marker
+// overlaps the player there.
+int EntranceIndexAt(const FmfMap& map, float x, float y);
