@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/play_state.h"
+#include "core/movement.h"
 #include "platform/platform.h"
 #include "stage/assets.h"
 #include "stage/background.h"
@@ -27,35 +28,6 @@ constexpr int AIR_REFILL_WATER = 96;
 constexpr int AIR_REFILL_SPACE = 32;
 
 
-bool Between(float low, float value, float high) { return low < value && value < high; }
-
-void ReadMarker(int marker, float h, float l) {
-    const bool acrossCell = Between(h - 32, playerX, h + 32);
-    if (marker >= 16 && marker <= 23) {
-        if (acrossCell && Between(l - 64, playerY, l + 32)) {
-            pipeDestX = static_cast<float>(pipeExitX[marker - 16]);
-            pipeDestY = static_cast<float>(pipeExitY[marker - 16]);
-        }
-    } else if (marker >= 6 && marker <= 15) {
-        if (acrossCell && Between(l - 56, playerY, l + 28)) areaBackgroundIndex = marker - 6;
-    } else if (marker >= 33 && marker <= 63) {
-        // Counts from the next switch started; one landed on in this call
-        // already took the old duration.
-        if (acrossCell && Between(l - 56, playerY, l + 28)) switchDuration = starSwitchDuration = (marker - 32) * 60;
-    } else if (marker == 70 || marker == 71) {
-        if (acrossCell && Between(l - 60, playerY, l + 28)) windZone = marker - 70;
-    } else if (marker == 73) {
-        // Only a landing on an ordinary solid tile in this call sets
-        // playerOnGround, so the spring throws at once and from nothing else.
-        if (Between(h - 24, playerX, h + 24) && Between(l - 36, playerY, l - 30) && playerOnGround == 1 &&
-            static_cast<double>(playerVelY) <= 0.0005) {
-            playerAirborne = 1;
-            playerVelY = -9.0f;
-            jumpLatch = 1;
-        }
-    }
-}
-
 bool RunGateOpen() {
     return gameOverState == GAME_OVER_NONE && paused == 0 && clearState == CLEAR_NONE && stageRunning == 1;
 }
@@ -72,8 +44,9 @@ void RunOutOfAir(int refill) {
 
 void UpdateAirInWaterStage() {
     if (playerInWater == 1) {
-        playerVelX *= 0.95f;
-        playerAirborne = 0;
+        MoveBody body = PlayerBody();
+        SwimInWater(body);
+        StorePlayerBody(body);
         playerSlowed = 0;
         // The sound has one voice: it starts over in every frame until the
         // first drain step.
@@ -111,13 +84,16 @@ void UpdateAirInSpace() {
 }  // namespace
 
 void ReadMarkersAroundPlayer() {
-    for (int row = windowFirstRow; row < windowFirstRow + 16 && row < mapHeight && row < MAP_MAX_ROWS; row++) {
-        for (int column = windowFirstColumn; column < windowFirstColumn + 21 && column < mapWidth &&
-                                             column < MAP_MAX_COLUMNS;
-             column++) {
-            ReadMarker(tileMap[column][row][2], static_cast<float>(column * 32), static_cast<float>(row * 32));
-        }
+    MoveBody body = PlayerBody();
+    MoveMarkers found = ReadMarkers(body, StageGrid(), MoveWindow{windowFirstColumn, windowFirstRow});
+    if (found.pipeEntrance >= 0) {
+        pipeDestX = static_cast<float>(pipeExitX[found.pipeEntrance]);
+        pipeDestY = static_cast<float>(pipeExitY[found.pipeEntrance]);
     }
+    if (found.areaBackground >= 0) areaBackgroundIndex = found.areaBackground;
+    if (found.switchDuration >= 0) switchDuration = starSwitchDuration = found.switchDuration;
+    if (found.windZone >= 0) windZone = found.windZone;
+    if (found.sprung) StorePlayerBody(body);
 }
 
 void UpdateAirGauge() {

@@ -1,7 +1,9 @@
 // The invisible markers around the player and the air gauge.
 #pragma once
 
-constexpr int PIPE_EXITS = 8;
+#include "core/map_format.h"
+
+constexpr int PIPE_EXITS = MAP_PIPE_COUNT;
 
 extern int airTick;   // frames since the last drain step, in water and in space alike
 extern int airGauge;  // breath 0..256

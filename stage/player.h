@@ -1,6 +1,8 @@
 // The player: movement, controls and drawing.
 #pragma once
 
+#include "core/movement.h"
+
 extern float playerX, playerY;
 extern float playerVelX, playerVelY;
 extern float walkDistance;
@@ -25,3 +27,7 @@ void UpdatePlayer();
 bool PlayerInputHeld(int keyCode, int padBit);
 // The jump key (0 or 1) or the jump button (0 or PAD_INPUT_1) as it is now.
 int JumpInputState();
+
+// The player's globals as the movement core's body, and back.
+MoveBody PlayerBody();
+void StorePlayerBody(const MoveBody& body);

@@ -110,3 +110,16 @@ int TerrainAt(int column, int row) {
     if (column < 0 || column >= mapWidth || row < 0 || row >= mapHeight) return 0;
     return tileMap[column][row][0];
 }
+
+MoveGrid StageGrid() {
+    MoveGrid grid;
+    grid.terrain = &tileMap[0][0][LAYER_TERRAIN];
+    grid.markers = &tileMap[0][0][LAYER_MARKERS];
+    grid.columnStride = MAP_MAX_ROWS * 3;
+    grid.rowStride = 3;
+    grid.width = mapWidth;
+    grid.height = mapHeight;
+    grid.maxColumns = MAP_MAX_COLUMNS;
+    grid.maxRows = MAP_MAX_ROWS;
+    return grid;
+}

@@ -3,12 +3,11 @@
 
 #include <cstdint>
 
+#include "core/map_format.h"
+#include "core/movement.h"
+
 constexpr int STAGE_COUNT = 20;
 constexpr int DEMO_STAGE = -1;
-constexpr int TILE_SIZE = 32;
-constexpr int MAP_MAX_COLUMNS = 1024;
-constexpr int MAP_MAX_ROWS = 1024;
-constexpr int FMF_BUFFER_SIZE = 262144;
 
 enum StageGimmick { GIMMICK_NONE = 0, GIMMICK_WIND = 1, GIMMICK_SPACE = 2 };
 
@@ -55,3 +54,6 @@ inline int MapCellAt(int column, int row, int layer) {
 bool GetStageMapPath(int difficulty, int stage, wchar_t* path, int pathLength);
 // Reads, checks and copies a map into tileMap; a bad file ends the program.
 void ReadStageMap(const wchar_t* path);
+
+// The current map as the movement core reads it.
+MoveGrid StageGrid();

@@ -1,0 +1,347 @@
+// The game's player step and tile collision against the map checker's use of
+// the movement core, frame by frame, on random small maps with random
+// controls: whatever the checker concludes about a map must be what the game
+// does with it. A mismatch names the seed, the frame and the field; with
+// MOVEMENT_SEED=n in the environment the test runs that seed alone.
+//
+// The runs end where the checker stops following the game on purpose (see
+// tools/maps/moves.h): at a hazard, which starts the return the checker does
+// not fly, and when the game enters a pipe. A bumped item block is emptied
+// on the checker's map as well, as the reach search takes the item at once.
+//
+// The recorded trace digest pins the rules themselves: the game and the
+// checker share one core, so a changed constant moves both alike and only
+// the digest notices.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/play_state.h"
+#include "core/map_format.h"
+#include "core/movement.h"
+#include "maps/moves.h"
+#include "platform/internal.h"
+#include "platform/platform.h"
+#include "stage/background.h"
+#include "stage/camera.h"
+#include "stage/collision.h"
+#include "stage/markers.h"
+#include "stage/pickups.h"
+#include "stage/pipes.h"
+#include "stage/player.h"
+#include "stage/stage_loader.h"
+#include "stage/stage_table.h"
+#include "stage/switches.h"
+
+namespace {
+
+constexpr int SEEDS = 160;
+constexpr int FRAMES = 420;
+
+// Every value from the generator, never a std distribution: the maps and
+// the controls of a seed must be the same on every standard library.
+struct Dice {
+    std::mt19937 rng;
+    explicit Dice(uint32_t seed) : rng(seed) {}
+    int Below(int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); }
+    int Between(int low, int high) { return low + Below(high - low + 1); }
+    bool Chance(int percent) { return Below(100) < percent; }
+};
+
+// Terrain the core knows, grouped by what it does to the player, with a
+// weight each: hazards end a run, so they are rare.
+int RandomTerrain(Dice& dice) {
+    struct Piece {
+        int low, high, weight;
+    };
+    static const Piece pieces[] = {
+        {24, 71, 14}, {119, 121, 3}, {131, 163, 5},  // ordinary solid
+        {72, 79, 5},  {80, 91, 2},                  // pipe mouths, pipe bodies
+        {102, 103, 5}, {2, 3, 5},                   // toggle blocks, toggled tiles
+        {4, 7, 2},    {20, 23, 2},                  // hurt
+        {13, 15, 1},  {17, 19, 1},                  // poison, magma
+        {9, 11, 6},                                 // water
+        {96, 101, 5}, {104, 105, 4},                // conveyors, emptied block, one-way
+        {112, 118, 6},                              // switch floors, count blocks, star switch
+        {92, 95, 5},                                // item blocks
+        {122, 130, 6},                              // one-way, fading
+        {0, 1, 3},    {164, 255, 3},                // nothing to the player
+    };
+    int total = 0;
+    for (const Piece& p : pieces) total += p.weight;
+    int pick = dice.Below(total);
+    for (const Piece& p : pieces) {
+        if (pick < p.weight) return dice.Between(p.low, p.high);
+        pick -= p.weight;
+    }
+    return 0;
+}
+
+int RandomMarker(Dice& dice) {
+    static const int markers[] = {MARK_PASSABLE, 33, 40, 63, 16, 6, 70, 71};
+    return markers[dice.Below(sizeof markers / sizeof markers[0])];
+}
+
+// A small map: mostly air, a floor with gaps, platforms of any tile within a
+// jump of the floor and of each other, springs and a few other markers, so
+// that a random walk meets many kinds of cell from every side.
+FmfMap RandomMap(Dice& dice) {
+    FmfMap map;
+    map.Resize(dice.Between(FMF_MIN_WIDTH, 34), dice.Between(FMF_MIN_HEIGHT, 20));
+    const int floor = map.height - 1;
+    for (int c = 0; c < map.width; c++) {
+        if (!dice.Chance(12)) map.Set(LAYER_TERRAIN, c, floor, dice.Chance(70) ? 24 : RandomTerrain(dice));
+    }
+    int pieces = dice.Between(12, 40);
+    for (int i = 0; i < pieces; i++) {
+        int c = dice.Below(map.width), r = dice.Between(floor - 7, floor - 1);
+        int length = dice.Between(1, 5);
+        int code = RandomTerrain(dice);
+        bool column = dice.Chance(30);
+        for (int k = 0; k < length; k++) {
+            int cc = column ? c : c + k, rr = column ? r + k : r;
+            if (map.Inside(cc, rr)) map.Set(LAYER_TERRAIN, cc, rr, dice.Chance(25) ? RandomTerrain(dice) : code);
+        }
+    }
+    int springs = dice.Between(0, 4);
+    for (int i = 0; i < springs; i++) {
+        int c = dice.Below(map.width);
+        map.Set(LAYER_MARKERS, c, floor - 1, MARK_SPRING);
+        map.Set(LAYER_TERRAIN, c, floor - 1, 0);
+        map.Set(LAYER_TERRAIN, c, floor, 24);
+    }
+    int markers = dice.Between(0, 10);
+    for (int i = 0; i < markers; i++)
+        map.Set(LAYER_MARKERS, dice.Below(map.width), dice.Between(1, map.height - 1), RandomMarker(dice));
+    return map;
+}
+
+struct Controls {
+    std::vector<SimInput> frames;  // frames[f - 1] for frame f
+};
+
+// Runs of held directions and jump presses of random lengths.
+Controls RandomControls(Dice& dice) {
+    Controls controls;
+    while (static_cast<int>(controls.frames.size()) < FRAMES) {
+        SimInput input;
+        input.dir = dice.Between(-1, 1);
+        input.jump = dice.Chance(40);
+        int length = dice.Between(1, 40);
+        for (int k = 0; k < length; k++) controls.frames.push_back(input);
+    }
+    controls.frames.resize(FRAMES);
+    return controls;
+}
+
+// The same controls as a script of held keys.
+std::string ScriptOf(const Controls& controls) {
+    std::string script;
+    auto ranges = [&](const char* key, auto held) {
+        int first = 0;
+        for (int f = 1; f <= FRAMES + 1; f++) {
+            bool on = f <= FRAMES && held(controls.frames[f - 1]);
+            if (on && first == 0) first = f;
+            if (!on && first != 0) {
+                script += std::string("key ") + key + " " + std::to_string(first) + " " + std::to_string(f - 1) + "\n";
+                first = 0;
+            }
+        }
+    };
+    ranges("left", [](const SimInput& in) { return in.dir < 0; });
+    ranges("right", [](const SimInput& in) { return in.dir > 0; });
+    ranges("z", [](const SimInput& in) { return in.jump; });
+    return script;
+}
+
+struct Start {
+    float x, y;
+    SimWorld world;
+};
+
+Start RandomStart(Dice& dice, const FmfMap& map) {
+    Start start;
+    start.x = static_cast<float>(dice.Between(0, (map.width - 1) * 32));
+    start.y = static_cast<float>(dice.Between((map.height - 9) * 32, (map.height - 3) * 32));
+    start.world.toggle = dice.Below(2);
+    start.world.hasJump = dice.Chance(25);
+    start.world.hasAir = dice.Chance(25);
+    start.world.blinkKnown = true;
+    start.world.blinkTimer = dice.Below(256);
+    return start;
+}
+
+void LoadIntoGame(const FmfMap& map, const Start& start, bool title) {
+    for (int c = 0; c < map.width; c++)
+        for (int r = 0; r < map.height; r++) {
+            tileMap[c][r][LAYER_TERRAIN] = static_cast<uint8_t>(map.At(LAYER_TERRAIN, c, r));
+            tileMap[c][r][LAYER_MARKERS] = static_cast<uint8_t>(map.At(LAYER_MARKERS, c, r));
+        }
+    mapWidth = map.width;
+    mapHeight = map.height;
+    titleMode = title ? 1 : 0;
+    paused = 0;
+    stageRunning = 1;
+    clearState = CLEAR_NONE;
+    gameOverState = GAME_OVER_NONE;
+    warpState = WARP_NONE;
+    inputDevice = INPUT_KEYBOARD;
+    padState = 0;
+    seEnabled = 0;
+    difficulty = DIFFICULTY_NORMAL;
+    lifePerDifficulty[DIFFICULTY_NORMAL] = 100;  // no game over stops the player
+    stageGimmick = GIMMICK_NONE;
+    cameraFollow = 1;
+    scrollX = scrollY = 0.0f;
+    windForce = 0.0f;
+    playerX = start.x;
+    playerY = start.y;
+    playerVelX = playerVelY = 0.0f;
+    walkDistance = gravityRelief = 0.0f;
+    playerAirborne = playerFacing = playerAnimFrame = jumpLatch = 0;
+    playerSlowed = playerCaught = fellIntoHazard = 0;
+    playerInvincible = playerInvincibleTimer = 0;
+    hasFirePower = 0;
+    hasJumpItem = start.world.hasJump ? 1 : 0;
+    hasAirItem = start.world.hasAir ? 1 : 0;
+    playerInWater = playerOnGround = 0;
+    pipeContactBits = pipeFrames = pipeWarpRequest = 0;
+    toggleSwitch = start.world.toggle;
+    switchAActive = switchBActive = switchCActive = 0;
+    starSwitchState = 0;
+    blinkTimer = start.world.blinkTimer;
+    itemCount = 0;
+    airGauge = 256;
+    airTick = 0;
+}
+
+struct Fnv {
+    uint64_t hash = 1469598103934665603ull;
+    void Add(uint32_t v) {
+        for (int i = 0; i < 4; i++) {
+            hash ^= (v >> (8 * i)) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    }
+    void Add(float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        Add(bits);
+    }
+};
+
+// Compares one frame; returns the first field that differs, or null.
+const char* FirstDifference(const MoveBody& b) {
+    if (b.x != playerX) return "x";
+    if (b.y != playerY) return "y";
+    if (b.velX != playerVelX) return "velX";
+    if (b.velY != playerVelY) return "velY";
+    if (b.airborne != playerAirborne) return "airborne";
+    if (b.jumpLatch != jumpLatch) return "jumpLatch";
+    if (b.inWater != playerInWater) return "inWater";
+    if (b.onGround != playerOnGround) return "onGround";
+    if (b.facing != playerFacing) return "facing";
+    if (b.animFrame != playerAnimFrame) return "animFrame";
+    if (b.walkDistance != walkDistance) return "walkDistance";
+    return nullptr;
+}
+
+struct RunResult {
+    std::string mismatch;  // empty when the two agree
+    int frames = 0;        // frames compared
+};
+
+// One seed on one path: the game's own routines on its globals, the
+// checker's calls on its own body and map.
+RunResult RunSeed(uint32_t seed, bool title, Fnv& digest) {
+    Dice dice(seed * 2 + (title ? 1 : 0));
+    FmfMap map = RandomMap(dice);
+    Controls controls = RandomControls(dice);
+    Start start = RandomStart(dice, map);
+    // The demo start clears the air item; the jump item it keeps means
+    // nothing to the autopilot.
+    if (title) start.world.hasAir = false;
+    RunResult result;
+    std::string error;
+    if (!platform::test::BeginHeadless(title ? "" : ScriptOf(controls), &error)) {
+        result.mismatch = "script refused: " + error;
+        return result;
+    }
+    LoadIntoGame(map, start, title);
+
+    MoveBody body;
+    body.x = start.x;
+    body.y = start.y;
+    SimWorld world = start.world;
+    // The reach search skips the collision where no cell can touch the
+    // player; half the seeds take that path.
+    std::vector<uint8_t> active = ActiveCells(map);
+    const std::vector<uint8_t>* activeCells = seed % 2 == 0 ? &active : nullptr;
+    for (int frame = 1; frame <= FRAMES; frame++) {
+        UpdatePlayer();
+        bool gameInPipe = warpState != WARP_NONE;
+        if (!gameInPipe && fellIntoHazard == 0) CollidePlayerWithTiles();
+        ScreenFlip();
+
+        SimEvents events;
+        if (title) StepDemoPlayer(body, map, events);
+        else StepPlayer(body, controls.frames[frame - 1], world, map, events);
+        if (gameInPipe) break;  // pipes are the checker's rules, not its simulation
+        CollidePlayer(body, world, map, SIM_GIMMICK_NONE, events, activeCells);
+        if (events.itemBumped != 0) {
+            map.Set(LAYER_TERRAIN, events.bumpColumn, events.bumpRow, TILE_EMPTIED_ITEM_BLOCK);
+            active = ActiveCells(map);
+        }
+
+        result.frames = frame;
+        if (const char* field = FirstDifference(body)) {
+            result.mismatch = std::string(title ? "title demo" : "play") + ", seed " + std::to_string(seed) +
+                              ", frame " + std::to_string(frame) + ": " + field + " differs (game x " +
+                              std::to_string(playerX) + " y " + std::to_string(playerY) + ", checker x " +
+                              std::to_string(body.x) + " y " + std::to_string(body.y) + ")";
+            return result;
+        }
+        digest.Add(playerX);
+        digest.Add(playerY);
+        digest.Add(playerVelX);
+        digest.Add(playerVelY);
+        digest.Add(static_cast<uint32_t>(playerAirborne | jumpLatch << 4 | playerInWater << 8 | playerOnGround << 12));
+        if (events.hazard) break;  // the game now flies him back; the checker drops the move
+    }
+    return result;
+}
+
+// The digest of every compared frame of seeds 0 .. SEEDS - 1 on both paths.
+// It changes only when the movement rules do: then check that the change is
+// meant and record the value printed.
+constexpr uint64_t RECORDED_DIGEST = 0x1946bdd991fea602ull;
+
+TEST(MovementCore, TheGameAndTheCheckerMoveAlikeOnRandomMaps) {
+    const char* only = std::getenv("MOVEMENT_SEED");
+    int first = only ? std::atoi(only) : 0;
+    int last = only ? first : SEEDS - 1;
+    Fnv digest;
+    long compared = 0;
+    int mismatches = 0;
+    for (int seed = first; seed <= last; seed++) {
+        for (bool title : {false, true}) {
+            RunResult run = RunSeed(static_cast<uint32_t>(seed), title, digest);
+            compared += run.frames;
+            if (!run.mismatch.empty() && ++mismatches <= 5) ADD_FAILURE() << run.mismatch;
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "rerun one seed with MOVEMENT_SEED=n";
+    // Most runs go the whole way: the maps are not so deadly that nothing is compared.
+    EXPECT_GT(compared, static_cast<long>(last - first + 1) * FRAMES / 2);
+    if (!only) {
+        EXPECT_EQ(digest.hash, RECORDED_DIGEST)
+            << std::hex << "the movement rules changed: the traces now digest to 0x" << digest.hash;
+    }
+}
+
+}  // namespace
