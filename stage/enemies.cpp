@@ -13,39 +13,54 @@ int routeMarkerX[MAX_ROUTE_MARKERS], routeMarkerY[MAX_ROUTE_MARKERS];
 int routeMarkerCode[MAX_ROUTE_MARKERS];
 int routeMarkerCount = 0;
 
-int enemy1X[MAX_ENEMIES_PER_KIND], enemy1Y[MAX_ENEMIES_PER_KIND], enemy1VelX[MAX_ENEMIES_PER_KIND], enemy1VelY[MAX_ENEMIES_PER_KIND], enemy1Direction[MAX_ENEMIES_PER_KIND], enemy1Speed[MAX_ENEMIES_PER_KIND];
+int enemy1X[MAX_ENEMIES_PER_KIND], enemy1Y[MAX_ENEMIES_PER_KIND], enemy1VelX[MAX_ENEMIES_PER_KIND];
+int enemy1VelY[MAX_ENEMIES_PER_KIND], enemy1Direction[MAX_ENEMIES_PER_KIND], enemy1Speed[MAX_ENEMIES_PER_KIND];
 int enemy1Frame[MAX_ENEMIES_PER_KIND], enemy1AnimTimer[MAX_ENEMIES_PER_KIND], enemy1Alive[MAX_ENEMIES_PER_KIND];
 int enemy1Count = 0;
-int enemy4X[MAX_ENEMIES_PER_KIND], enemy4Y[MAX_ENEMIES_PER_KIND], enemy4VelX[MAX_ENEMIES_PER_KIND], enemy4VelY[MAX_ENEMIES_PER_KIND], enemy4Direction[MAX_ENEMIES_PER_KIND], enemy4Speed[MAX_ENEMIES_PER_KIND];
+int enemy4X[MAX_ENEMIES_PER_KIND], enemy4Y[MAX_ENEMIES_PER_KIND], enemy4VelX[MAX_ENEMIES_PER_KIND];
+int enemy4VelY[MAX_ENEMIES_PER_KIND], enemy4Direction[MAX_ENEMIES_PER_KIND], enemy4Speed[MAX_ENEMIES_PER_KIND];
 int enemy4Frame[MAX_ENEMIES_PER_KIND], enemy4AnimTimer[MAX_ENEMIES_PER_KIND], enemy4State[MAX_ENEMIES_PER_KIND];
 int enemy4Count = 0;
-int enemy5X[MAX_ENEMIES_PER_KIND], enemy5Y[MAX_ENEMIES_PER_KIND], enemy5VelX[MAX_ENEMIES_PER_KIND], enemy5VelY[MAX_ENEMIES_PER_KIND], enemy5Direction[MAX_ENEMIES_PER_KIND], enemy5Speed[MAX_ENEMIES_PER_KIND];
+int enemy5X[MAX_ENEMIES_PER_KIND], enemy5Y[MAX_ENEMIES_PER_KIND], enemy5VelX[MAX_ENEMIES_PER_KIND];
+int enemy5VelY[MAX_ENEMIES_PER_KIND], enemy5Direction[MAX_ENEMIES_PER_KIND], enemy5Speed[MAX_ENEMIES_PER_KIND];
 int enemy5Frame[MAX_ENEMIES_PER_KIND], enemy5AnimTimer[MAX_ENEMIES_PER_KIND], enemy5Alive[MAX_ENEMIES_PER_KIND];
 int enemy5Count = 0;
 
-int enemy2X[MAX_ENEMIES_PER_KIND], enemy2Y[MAX_ENEMIES_PER_KIND], enemy2State[MAX_ENEMIES_PER_KIND], enemy2ThrowTimer[MAX_ENEMIES_PER_KIND], enemy2DeathTimer[MAX_ENEMIES_PER_KIND];
+int enemy2X[MAX_ENEMIES_PER_KIND], enemy2Y[MAX_ENEMIES_PER_KIND], enemy2State[MAX_ENEMIES_PER_KIND];
+int enemy2ThrowTimer[MAX_ENEMIES_PER_KIND], enemy2DeathTimer[MAX_ENEMIES_PER_KIND];
 int enemy2HammerActive[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
-float enemy2HammerX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER], enemy2HammerY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
-float enemy2HammerVelX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER], enemy2HammerVelY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+float enemy2HammerX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+float enemy2HammerY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+float enemy2HammerVelX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+float enemy2HammerVelY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
 int enemy2Count = 0;
 
-int enemy3X[MAX_ENEMIES_PER_KIND], enemy3Y[MAX_ENEMIES_PER_KIND], enemy3VelX[MAX_ENEMIES_PER_KIND], enemy3VelY[MAX_ENEMIES_PER_KIND], enemy3State[MAX_ENEMIES_PER_KIND], enemy3Alive[MAX_ENEMIES_PER_KIND];
+int enemy3X[MAX_ENEMIES_PER_KIND], enemy3Y[MAX_ENEMIES_PER_KIND], enemy3VelX[MAX_ENEMIES_PER_KIND];
+int enemy3VelY[MAX_ENEMIES_PER_KIND], enemy3State[MAX_ENEMIES_PER_KIND], enemy3Alive[MAX_ENEMIES_PER_KIND];
 int enemy3HitCount[MAX_ENEMIES_PER_KIND], enemy3Frame[MAX_ENEMIES_PER_KIND], enemy3AnimTimer[MAX_ENEMIES_PER_KIND];
-float enemy3PieceX[4][MAX_ENEMIES_PER_KIND], enemy3PieceY[4][MAX_ENEMIES_PER_KIND], enemy3PieceVelX[4][MAX_ENEMIES_PER_KIND], enemy3PieceVelY[4][MAX_ENEMIES_PER_KIND];
+float enemy3PieceX[4][MAX_ENEMIES_PER_KIND], enemy3PieceY[4][MAX_ENEMIES_PER_KIND];
+float enemy3PieceVelX[4][MAX_ENEMIES_PER_KIND], enemy3PieceVelY[4][MAX_ENEMIES_PER_KIND];
 int enemy3Count = 0;
 
-float enemy6X[MAX_ENEMIES_PER_KIND], enemy6Y[MAX_ENEMIES_PER_KIND], enemy6VelX[MAX_ENEMIES_PER_KIND], enemy6VelY[MAX_ENEMIES_PER_KIND], enemy6Phase[MAX_ENEMIES_PER_KIND];
+float enemy6X[MAX_ENEMIES_PER_KIND], enemy6Y[MAX_ENEMIES_PER_KIND], enemy6VelX[MAX_ENEMIES_PER_KIND];
+float enemy6VelY[MAX_ENEMIES_PER_KIND], enemy6Phase[MAX_ENEMIES_PER_KIND];
 int enemy6Alive[MAX_ENEMIES_PER_KIND];
 int enemy6Count = 0;
 
-float enemy7X[MAX_ENEMIES_PER_KIND], enemy7Y[MAX_ENEMIES_PER_KIND], enemy7HomeY[MAX_ENEMIES_PER_KIND], enemy7VelX[MAX_ENEMIES_PER_KIND], enemy7VelY[MAX_ENEMIES_PER_KIND];
-int enemy7Column[MAX_ENEMIES_PER_KIND], enemy7Row[MAX_ENEMIES_PER_KIND], enemy7State[MAX_ENEMIES_PER_KIND], enemy7WaitTimer[MAX_ENEMIES_PER_KIND], enemy7Alive[MAX_ENEMIES_PER_KIND];
+float enemy7X[MAX_ENEMIES_PER_KIND], enemy7Y[MAX_ENEMIES_PER_KIND], enemy7HomeY[MAX_ENEMIES_PER_KIND];
+float enemy7VelX[MAX_ENEMIES_PER_KIND], enemy7VelY[MAX_ENEMIES_PER_KIND];
+int enemy7Column[MAX_ENEMIES_PER_KIND], enemy7Row[MAX_ENEMIES_PER_KIND], enemy7State[MAX_ENEMIES_PER_KIND];
+int enemy7WaitTimer[MAX_ENEMIES_PER_KIND], enemy7Alive[MAX_ENEMIES_PER_KIND];
 int enemy7Count = 0;
 
-float enemy8X[MAX_ENEMIES_PER_KIND], enemy8Y[MAX_ENEMIES_PER_KIND], enemy8VelX[MAX_ENEMIES_PER_KIND], enemy8VelY[MAX_ENEMIES_PER_KIND], enemy8Phase[MAX_ENEMIES_PER_KIND];
-int enemy8Frame[MAX_ENEMIES_PER_KIND], enemy8AnimTimer[MAX_ENEMIES_PER_KIND], enemy8FireTimer[MAX_ENEMIES_PER_KIND], enemy8Alive[MAX_ENEMIES_PER_KIND];
-int enemy8ShotActive[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotFrame[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotAnimTimer[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
-float enemy8ShotX[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotY[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotAngle[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
+float enemy8X[MAX_ENEMIES_PER_KIND], enemy8Y[MAX_ENEMIES_PER_KIND], enemy8VelX[MAX_ENEMIES_PER_KIND];
+float enemy8VelY[MAX_ENEMIES_PER_KIND], enemy8Phase[MAX_ENEMIES_PER_KIND];
+int enemy8Frame[MAX_ENEMIES_PER_KIND], enemy8AnimTimer[MAX_ENEMIES_PER_KIND], enemy8FireTimer[MAX_ENEMIES_PER_KIND];
+int enemy8Alive[MAX_ENEMIES_PER_KIND];
+int enemy8ShotActive[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotFrame[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
+int enemy8ShotAnimTimer[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
+float enemy8ShotX[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotY[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
+float enemy8ShotAngle[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
 float enemy8ShotVelX[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotVelY[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
 int enemy8Count = 0;
 
@@ -129,7 +144,8 @@ bool KnockByFireballs(int i) {
     for (int j = 0; j < maxFireballs; j++) {
         if (fireballActive[j] != 1) continue;
         float x = static_cast<float>(enemy4X[i]), y = static_cast<float>(enemy4Y[i]);
-        if (!(fireballX[j] > x - 28 && fireballX[j] < x + 28 && fireballY[j] > y - 28 && fireballY[j] < y + 28)) continue;
+        bool inBox = fireballX[j] > x - 28 && fireballX[j] < x + 28 && fireballY[j] > y - 28 && fireballY[j] < y + 28;
+        if (!inBox) continue;
         if (fireballVelX[j] > 0.0f) {
             enemy4VelX[i] = KNOCK_SPEED_X;
             enemy4State[i] = ENEMY4_KNOCKED_RIGHT;
@@ -219,9 +235,12 @@ void UpdateHarmlessFollowers() {
     for (int i = 0; i < enemy1Count; i++) {
         if (enemy1Alive[i] != 1) continue;
         bool running = IsRunningFrame();
-        if (running) FollowRoute(enemy1X[i], enemy1Y[i], enemy1VelX[i], enemy1VelY[i], enemy1Direction[i], enemy1Speed[i]);
+        if (running) {
+            FollowRoute(enemy1X[i], enemy1Y[i], enemy1VelX[i], enemy1VelY[i], enemy1Direction[i], enemy1Speed[i]);
+        }
         // Unlike the others it also hurts while the clear banner runs.
-        if (paused == 0 && gameOverState == GAME_OVER_NONE && playerInvincible == 0 && PlayerTouches(enemy1X[i], enemy1Y[i])) {
+        if (paused == 0 && gameOverState == GAME_OVER_NONE && playerInvincible == 0 &&
+            PlayerTouches(enemy1X[i], enemy1Y[i])) {
             ApplyDamageRule();
         }
         if (running) Animate(enemy1AnimTimer[i], enemy1Frame[i]);

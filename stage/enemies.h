@@ -29,44 +29,60 @@ extern int routeMarkerCode[MAX_ROUTE_MARKERS];
 extern int routeMarkerCount;
 
 // Kinds 1, 4 and 5: route followers.
-extern int enemy1X[MAX_ENEMIES_PER_KIND], enemy1Y[MAX_ENEMIES_PER_KIND], enemy1VelX[MAX_ENEMIES_PER_KIND], enemy1VelY[MAX_ENEMIES_PER_KIND], enemy1Direction[MAX_ENEMIES_PER_KIND], enemy1Speed[MAX_ENEMIES_PER_KIND];
+extern int enemy1X[MAX_ENEMIES_PER_KIND], enemy1Y[MAX_ENEMIES_PER_KIND], enemy1VelX[MAX_ENEMIES_PER_KIND];
+extern int enemy1VelY[MAX_ENEMIES_PER_KIND], enemy1Direction[MAX_ENEMIES_PER_KIND], enemy1Speed[MAX_ENEMIES_PER_KIND];
 extern int enemy1Frame[MAX_ENEMIES_PER_KIND], enemy1AnimTimer[MAX_ENEMIES_PER_KIND], enemy1Alive[MAX_ENEMIES_PER_KIND];
 extern int enemy1Count;
-extern int enemy4X[MAX_ENEMIES_PER_KIND], enemy4Y[MAX_ENEMIES_PER_KIND], enemy4VelX[MAX_ENEMIES_PER_KIND], enemy4VelY[MAX_ENEMIES_PER_KIND], enemy4Direction[MAX_ENEMIES_PER_KIND], enemy4Speed[MAX_ENEMIES_PER_KIND];
+extern int enemy4X[MAX_ENEMIES_PER_KIND], enemy4Y[MAX_ENEMIES_PER_KIND], enemy4VelX[MAX_ENEMIES_PER_KIND];
+extern int enemy4VelY[MAX_ENEMIES_PER_KIND], enemy4Direction[MAX_ENEMIES_PER_KIND], enemy4Speed[MAX_ENEMIES_PER_KIND];
 extern int enemy4Frame[MAX_ENEMIES_PER_KIND], enemy4AnimTimer[MAX_ENEMIES_PER_KIND], enemy4State[MAX_ENEMIES_PER_KIND];
 extern int enemy4Count;
-extern int enemy5X[MAX_ENEMIES_PER_KIND], enemy5Y[MAX_ENEMIES_PER_KIND], enemy5VelX[MAX_ENEMIES_PER_KIND], enemy5VelY[MAX_ENEMIES_PER_KIND], enemy5Direction[MAX_ENEMIES_PER_KIND], enemy5Speed[MAX_ENEMIES_PER_KIND];
+extern int enemy5X[MAX_ENEMIES_PER_KIND], enemy5Y[MAX_ENEMIES_PER_KIND], enemy5VelX[MAX_ENEMIES_PER_KIND];
+extern int enemy5VelY[MAX_ENEMIES_PER_KIND], enemy5Direction[MAX_ENEMIES_PER_KIND], enemy5Speed[MAX_ENEMIES_PER_KIND];
 extern int enemy5Frame[MAX_ENEMIES_PER_KIND], enemy5AnimTimer[MAX_ENEMIES_PER_KIND], enemy5Alive[MAX_ENEMIES_PER_KIND];
 extern int enemy5Count;
 
 // Kind 2: the hammer thrower and its hammers.
-extern int enemy2X[MAX_ENEMIES_PER_KIND], enemy2Y[MAX_ENEMIES_PER_KIND], enemy2State[MAX_ENEMIES_PER_KIND], enemy2ThrowTimer[MAX_ENEMIES_PER_KIND], enemy2DeathTimer[MAX_ENEMIES_PER_KIND];
+extern int enemy2X[MAX_ENEMIES_PER_KIND], enemy2Y[MAX_ENEMIES_PER_KIND], enemy2State[MAX_ENEMIES_PER_KIND];
+extern int enemy2ThrowTimer[MAX_ENEMIES_PER_KIND], enemy2DeathTimer[MAX_ENEMIES_PER_KIND];
 extern int enemy2HammerActive[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
-extern float enemy2HammerX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER], enemy2HammerY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
-extern float enemy2HammerVelX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER], enemy2HammerVelY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+extern float enemy2HammerX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+extern float enemy2HammerY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+extern float enemy2HammerVelX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+extern float enemy2HammerVelY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
 extern int enemy2Count;
 
 // Kind 3: the shell walker and its four break pieces.
-extern int enemy3X[MAX_ENEMIES_PER_KIND], enemy3Y[MAX_ENEMIES_PER_KIND], enemy3VelX[MAX_ENEMIES_PER_KIND], enemy3VelY[MAX_ENEMIES_PER_KIND], enemy3State[MAX_ENEMIES_PER_KIND], enemy3Alive[MAX_ENEMIES_PER_KIND];
-extern int enemy3HitCount[MAX_ENEMIES_PER_KIND], enemy3Frame[MAX_ENEMIES_PER_KIND], enemy3AnimTimer[MAX_ENEMIES_PER_KIND];
-extern float enemy3PieceX[4][MAX_ENEMIES_PER_KIND], enemy3PieceY[4][MAX_ENEMIES_PER_KIND], enemy3PieceVelX[4][MAX_ENEMIES_PER_KIND], enemy3PieceVelY[4][MAX_ENEMIES_PER_KIND];
+extern int enemy3X[MAX_ENEMIES_PER_KIND], enemy3Y[MAX_ENEMIES_PER_KIND], enemy3VelX[MAX_ENEMIES_PER_KIND];
+extern int enemy3VelY[MAX_ENEMIES_PER_KIND], enemy3State[MAX_ENEMIES_PER_KIND], enemy3Alive[MAX_ENEMIES_PER_KIND];
+extern int enemy3HitCount[MAX_ENEMIES_PER_KIND], enemy3Frame[MAX_ENEMIES_PER_KIND];
+extern int enemy3AnimTimer[MAX_ENEMIES_PER_KIND];
+extern float enemy3PieceX[4][MAX_ENEMIES_PER_KIND], enemy3PieceY[4][MAX_ENEMIES_PER_KIND];
+extern float enemy3PieceVelX[4][MAX_ENEMIES_PER_KIND], enemy3PieceVelY[4][MAX_ENEMIES_PER_KIND];
 extern int enemy3Count;
 
 // Kind 6: the slowing sine flyer.
-extern float enemy6X[MAX_ENEMIES_PER_KIND], enemy6Y[MAX_ENEMIES_PER_KIND], enemy6VelX[MAX_ENEMIES_PER_KIND], enemy6VelY[MAX_ENEMIES_PER_KIND], enemy6Phase[MAX_ENEMIES_PER_KIND];
+extern float enemy6X[MAX_ENEMIES_PER_KIND], enemy6Y[MAX_ENEMIES_PER_KIND], enemy6VelX[MAX_ENEMIES_PER_KIND];
+extern float enemy6VelY[MAX_ENEMIES_PER_KIND], enemy6Phase[MAX_ENEMIES_PER_KIND];
 extern int enemy6Alive[MAX_ENEMIES_PER_KIND];
 extern int enemy6Count;
 
 // Kind 7: the vertical jumper.
-extern float enemy7X[MAX_ENEMIES_PER_KIND], enemy7Y[MAX_ENEMIES_PER_KIND], enemy7HomeY[MAX_ENEMIES_PER_KIND], enemy7VelX[MAX_ENEMIES_PER_KIND], enemy7VelY[MAX_ENEMIES_PER_KIND];
-extern int enemy7Column[MAX_ENEMIES_PER_KIND], enemy7Row[MAX_ENEMIES_PER_KIND], enemy7State[MAX_ENEMIES_PER_KIND], enemy7WaitTimer[MAX_ENEMIES_PER_KIND], enemy7Alive[MAX_ENEMIES_PER_KIND];
+extern float enemy7X[MAX_ENEMIES_PER_KIND], enemy7Y[MAX_ENEMIES_PER_KIND], enemy7HomeY[MAX_ENEMIES_PER_KIND];
+extern float enemy7VelX[MAX_ENEMIES_PER_KIND], enemy7VelY[MAX_ENEMIES_PER_KIND];
+extern int enemy7Column[MAX_ENEMIES_PER_KIND], enemy7Row[MAX_ENEMIES_PER_KIND], enemy7State[MAX_ENEMIES_PER_KIND];
+extern int enemy7WaitTimer[MAX_ENEMIES_PER_KIND], enemy7Alive[MAX_ENEMIES_PER_KIND];
 extern int enemy7Count;
 
 // Kind 8: the big flyer and its aimed shots.
-extern float enemy8X[MAX_ENEMIES_PER_KIND], enemy8Y[MAX_ENEMIES_PER_KIND], enemy8VelX[MAX_ENEMIES_PER_KIND], enemy8VelY[MAX_ENEMIES_PER_KIND], enemy8Phase[MAX_ENEMIES_PER_KIND];
-extern int enemy8Frame[MAX_ENEMIES_PER_KIND], enemy8AnimTimer[MAX_ENEMIES_PER_KIND], enemy8FireTimer[MAX_ENEMIES_PER_KIND], enemy8Alive[MAX_ENEMIES_PER_KIND];
-extern int enemy8ShotActive[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotFrame[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotAnimTimer[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
-extern float enemy8ShotX[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotY[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotAngle[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
+extern float enemy8X[MAX_ENEMIES_PER_KIND], enemy8Y[MAX_ENEMIES_PER_KIND], enemy8VelX[MAX_ENEMIES_PER_KIND];
+extern float enemy8VelY[MAX_ENEMIES_PER_KIND], enemy8Phase[MAX_ENEMIES_PER_KIND];
+extern int enemy8Frame[MAX_ENEMIES_PER_KIND], enemy8AnimTimer[MAX_ENEMIES_PER_KIND];
+extern int enemy8FireTimer[MAX_ENEMIES_PER_KIND], enemy8Alive[MAX_ENEMIES_PER_KIND];
+extern int enemy8ShotActive[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotFrame[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
+extern int enemy8ShotAnimTimer[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
+extern float enemy8ShotX[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotY[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
+extern float enemy8ShotAngle[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
 extern float enemy8ShotVelX[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotVelY[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
 extern int enemy8Count;
 

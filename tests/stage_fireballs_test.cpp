@@ -192,7 +192,8 @@ TEST_F(Fireballs, TheBreakableBlockGoesFromAnySideAndTakesTheFireball) {
         const char* side;
         float x, y;
         bool breaks;
-    } cases[] = {{"top", 320, 130, true}, {"below", 320, 190, true}, {"left", 290, 160, true}, {"right", 350, 160, true},
+    } cases[] = {{"top", 320, 130, true},   {"below", 320, 190, true}, {"left", 290, 160, true},
+                 {"right", 350, 160, true},
                  {"near the corner", 292, 132, false}, {"clear above", 320, 100, false}};
     for (const Case& c : cases) {
         SetUp();

@@ -47,7 +47,10 @@ int Div255(int x) { return (x + 255) >> 8; }
 uint32_t InvertedAt127(uint32_t rgb) {
     uint32_t out = 0;
     int coverage = Div255(255 * 127);
-    for (int shift : {16, 8, 0}) out |= static_cast<uint32_t>(Div255((255 - static_cast<int>(rgb >> shift & 0xFF)) * coverage)) << shift;
+    for (int shift : {16, 8, 0}) {
+        int inverted = 255 - static_cast<int>(rgb >> shift & 0xFF);
+        out |= static_cast<uint32_t>(Div255(inverted * coverage)) << shift;
+    }
     return out;
 }
 
