@@ -90,7 +90,7 @@ void CollideWithTerrain(int i) {
     int column = static_cast<int>(fireballX[i] / 32), row = static_cast<int>(fireballY[i] / 32);
     for (int r = row; r <= row + 1; r++) {
         for (int c = column; c <= column + 1; c++) {
-            int code = TerrainAt(c, r);
+            int code = MapCellAt(c, r, 0);
             float cx = static_cast<float>(c * 32), cy = static_cast<float>(r * 32);
             if (SolidForFireballs(code)) {
                 BounceOffCell(i, cx, cy);

@@ -106,11 +106,6 @@ void ReadStageMap(const wchar_t* path) {
     }
 }
 
-int TerrainAt(int column, int row) {
-    if (column < 0 || column >= mapWidth || row < 0 || row >= mapHeight) return 0;
-    return tileMap[column][row][0];
-}
-
 MoveGrid StageGrid() {
     MoveGrid grid;
     grid.terrain = &tileMap[0][0][LAYER_TERRAIN];

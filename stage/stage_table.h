@@ -28,11 +28,6 @@ extern const StageDefinition demoStageDefinition;
 using TileGrid = uint8_t[MAP_MAX_COLUMNS][MAP_MAX_ROWS][3];
 extern TileGrid tileMap;
 
-// The terrain code of a cell, 0 (empty) for any cell outside the current map:
-// things that fly or walk off the map's left or top edge meet nothing there,
-// just as beyond its right and bottom edges.
-int TerrainAt(int column, int row);
-
 extern int stageFileHandle;
 extern char fmfSignature[4];
 extern int32_t fmfDataSize;
