@@ -85,8 +85,9 @@ void UpdateLifts() {
         RideLift(i);
         StepLiftState(i);
         if (paused == 0 && liftRidden[i] == 1 && liftState[i] == LIFT_MOVING && gameOverState == GAME_OVER_NONE) {
-            liftX[i] += liftVelX[i];
-            liftY[i] += liftVelY[i];
+            // A lift whose route leaves the map goes on for good; far out it stops.
+            liftX[i] = MoveUnlessFarAway(liftX[i], liftVelX[i]);
+            liftY[i] = MoveUnlessFarAway(liftY[i], liftVelY[i]);
         }
         int picture = textureHandles[liftKind[i] == 2 ? TEX_LIFT_LONG : TEX_LIFT];
         DrawGraph(static_cast<int>(liftX[i] + scrollX), static_cast<int>(liftY[i] + scrollY), picture, TRUE);

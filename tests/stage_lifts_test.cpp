@@ -3,6 +3,8 @@
 // a hazard.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "common/play_state.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -171,6 +173,18 @@ TEST_F(Lifts, WhereTwoRideWindowsOverlapTheLaterSlotPlacesThePlayer) {
     EXPECT_FLOAT_EQ(playerY, 324.0f - 66.0f);
     EXPECT_EQ(liftRidden[0], 1);
     EXPECT_EQ(liftRidden[1], 1);
+}
+
+TEST_F(Lifts, ALiftFarBeyondEveryMapStopsInsteadOfOverflowing) {
+    int far = AddLift(1, DIR_LEFT, INT_MIN + 1, 320);
+    int near = AddLift(1, DIR_LEFT, -40000, 320);  // off the map, nowhere near the limit
+    for (int i : {far, near}) {
+        liftRidden[i] = 1;
+        liftState[i] = 1;  // moving
+    }
+    for (int f = 0; f < 3; f++) UpdateLifts();
+    EXPECT_EQ(liftX[far], INT_MIN + 1);
+    EXPECT_LT(liftX[near], -40000);
 }
 
 }  // namespace
