@@ -536,3 +536,10 @@ void SwimInWater(MoveBody& body) {
     body.velX *= WATER_SPEED_KEPT;
     body.airborne = 0;
 }
+
+void StepBlink(int& timer, int& direction) {
+    if (direction == 0) timer += 1;
+    else if (direction == 1) timer -= 1;
+    if (timer == 255 && direction == 0) direction = 1;
+    else if (timer == 0 && direction == 1) direction = 0;
+}

@@ -146,3 +146,19 @@ MoveMarkers ReadMarkers(MoveBody& body, const MoveGrid& grid, MoveWindow window)
 // Water on an ordinary stage, while the stage runs: it slows the player and
 // carries him, so a jump can start from it.
 void SwimInWater(MoveBody& body);
+
+// ---- Around the player -----------------------------------------------------
+
+// The blink timer the fading tiles follow: up from 0 to 255 and down again,
+// one step a frame.
+void StepBlink(int& timer, int& direction);
+
+// The goal flag's box around the player's top-left, relative to the flag
+// picture's top-left; the flag stands GOAL_FLAG_RISE pixels above its
+// object's cell.
+constexpr int GOAL_BOX_LEFT = -32, GOAL_BOX_RIGHT = 160, GOAL_BOX_TOP = -64, GOAL_BOX_BOTTOM = 320;
+constexpr int GOAL_FLAG_RISE = 288;
+inline bool InGoalBox(float x, float y, int goalX, int goalY) {
+    return goalX + GOAL_BOX_LEFT < x && x < goalX + GOAL_BOX_RIGHT && goalY + GOAL_BOX_TOP < y &&
+           y < goalY + GOAL_BOX_BOTTOM;
+}

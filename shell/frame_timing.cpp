@@ -1,5 +1,6 @@
 #include "shell/frame_timing.h"
 
+#include "core/movement.h"
 #include "platform/platform.h"
 
 int fpsFrameCount = 0;
@@ -32,12 +33,7 @@ void WaitForNextFrame() {
     if (wait > 0) WaitTimer(wait);
 }
 
-void StepBlinkTimer() {
-    if (pulseDirection == 0) blinkTimer += 1;
-    else if (pulseDirection == 1) blinkTimer -= 1;
-    if (blinkTimer == 255 && pulseDirection == 0) pulseDirection = 1;
-    else if (blinkTimer == 0 && pulseDirection == 1) pulseDirection = 0;
-}
+void StepBlinkTimer() { StepBlink(blinkTimer, pulseDirection); }
 
 void DrawFrameRate() {
     DrawFormatString(560, 464, GetColor(255, 255, 255), L"%.2fFPS", static_cast<double>(fpsValue));

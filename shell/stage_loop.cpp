@@ -1,5 +1,6 @@
 #include "shell/stage_loop.h"
 
+#include "core/movement.h"
 #include "platform/platform.h"
 #include "shell/clear_gameover.h"
 #include "shell/fade.h"
@@ -93,8 +94,7 @@ static bool QuitRequested() { return CheckHitKey(KEY_INPUT_ESCAPE) == 1 || Proce
 void DrawGoalFlagAndTestGoal(bool withSound) {
     if (goalPresent != 1) return;
     DrawGraph(static_cast<int>(goalX + scrollX), static_cast<int>(goalY + scrollY), textureHandles[TEX_GOAL_FLAG], TRUE);
-    if (clearState == CLEAR_NONE && goalX - 32 < playerX && playerX < goalX + 160 && goalY - 64 < playerY &&
-        playerY < goalY + 320) {
+    if (clearState == CLEAR_NONE && InGoalBox(playerX, playerY, goalX, goalY)) {
         StartStageClear(withSound);
     }
 }

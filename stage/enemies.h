@@ -1,8 +1,10 @@
 // The eight enemy kinds and the route markers the followers and lifts obey.
 #pragma once
 
-constexpr int MAX_ENEMIES_PER_KIND = 4096;
-constexpr int MAX_ROUTE_MARKERS = 1024;
+#include "core/map_format.h"
+
+constexpr int MAX_ENEMIES_PER_KIND = MAP_MAX_ENEMIES_PER_KIND;
+constexpr int MAX_ROUTE_MARKERS = MAP_MAX_ROUTE_MARKERS;
 constexpr int HAMMERS_PER_THROWER = 30;
 constexpr int ENEMY8_SHOTS = 5;
 // A thrown hammer's fall speed grows by this much per step (throwers and the mole).

@@ -1,7 +1,9 @@
 // Lifts that start when first ridden and carry the player.
 #pragma once
 
-constexpr int MAX_LIFTS = 64;
+#include "core/map_format.h"
+
+constexpr int MAX_LIFTS = MAP_MAX_LIFTS;
 
 extern int liftX[MAX_LIFTS], liftY[MAX_LIFTS], liftInitX[MAX_LIFTS], liftInitY[MAX_LIFTS];
 extern int liftKind[MAX_LIFTS];       // 1 short, 2 long

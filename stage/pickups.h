@@ -1,11 +1,14 @@
 // Stars, hearts, items, star blocks and the extra life.
 #pragma once
 
-constexpr int MAX_STAR_BLOCKS = 64;
-constexpr int MAX_FLYING_STARS = 1024;
-constexpr int MAX_PLACED_STARS = 32768;
-constexpr int MAX_BLUE_STARS = 64;
-constexpr int MAX_ITEMS = 64;
+#include "core/map_format.h"
+
+// The tables' sizes are what a map may hold (the map checker refuses more).
+constexpr int MAX_STAR_BLOCKS = MAP_MAX_STAR_BLOCKS;
+constexpr int MAX_FLYING_STARS = MAP_MAX_FLYING_STARS;
+constexpr int MAX_PLACED_STARS = MAP_MAX_PLACED_PICKUPS;
+constexpr int MAX_BLUE_STARS = MAP_MAX_SHELL_WALKERS;
+constexpr int MAX_ITEMS = MAP_MAX_ITEMS;
 
 enum ItemKind { ITEM_FIRE_POWER = 1, ITEM_JUMP = 2, ITEM_AIR = 3, ITEM_BARRIER = 4 };
 

@@ -2,6 +2,8 @@
 
 #include "common/fatal.h"
 #include "common/play_state.h"
+#include "core/map_format.h"
+#include "core/movement.h"
 #include "stage/background.h"
 #include "stage/bosses.h"
 #include "stage/camera.h"
@@ -42,13 +44,12 @@ static void ScanLayer(int firstByte, int endByte, Visit visit) {
 static void SpawnStarBlock(int code, int x, int y) {
     // A map's contents decide the counts: records beyond a table's capacity
     // are ignored, so the first ones in reading order are kept.
-    if (code < 106 || code > 111 || starBlockCount >= MAX_STAR_BLOCKS) return;
-    static const int bursts[3] = {6, 20, 40};
+    if (!IsStarBlock(code) || starBlockCount >= MAX_STAR_BLOCKS) return;
     int i = starBlockCount++;
     starBlockX[i] = x;
     starBlockY[i] = y;
-    starBlockState[i] = code <= 108 ? 1 : 3;
-    starBlockBurst[i] = bursts[(code - 106) % 3];
+    starBlockState[i] = IsHiddenStarBlock(code) ? 3 : 1;
+    starBlockBurst[i] = StarBlockBurst(code);
 }
 
 static void SpawnFollower(int* xs, int* ys, int* velX, int* velY, int* direction, int* speed, int* frame,
@@ -220,32 +221,32 @@ static void SpawnLift(int kind, int direction, int x, int y) {
 }
 
 static void SpawnObject(int code, int x, int y, int column, int row) {
-    if (code >= 1 && code <= 8) {
+    if (IsEnemy(code)) {
         SpawnEnemy(code, x, y, column, row);
-    } else if (code >= 9 && code <= 12) {
+    } else if (IsBoss(code)) {
         SpawnBoss(code - 8, x, y);
-    } else if (code >= 17 && code <= 20) {
+    } else if (IsLift(code)) {
         SpawnLift(code % 2 == 1 ? 1 : 2, code <= 18 ? DIR_LEFT : DIR_UP, x, y);
-    } else if (code == 21) {
+    } else if (code == OBJ_GOAL) {
         goalPresent = 1;
         goalX = x;
-        goalY = y - 288;
-    } else if (code == 22 && placedStarCount < MAX_PLACED_STARS) {
+        goalY = y - GOAL_FLAG_RISE;
+    } else if (code == OBJ_STAR && placedStarCount < MAX_PLACED_STARS) {
         int i = placedStarCount++;
         placedStarX[i] = x + 8;
         placedStarY[i] = y + 8;
         placedStarActive[i] = 1;
-    } else if (code == 23 && timedStarCount < MAX_PLACED_STARS) {
+    } else if (code == OBJ_TIMED_STAR && timedStarCount < MAX_PLACED_STARS) {
         int i = timedStarCount++;
         timedStarX[i] = x + 8;
         timedStarY[i] = y + 8;
         timedStarActive[i] = 1;
-    } else if (code == 24 && heartCount < MAX_PLACED_STARS) {
+    } else if (code == OBJ_HEART && heartCount < MAX_PLACED_STARS) {
         int i = heartCount++;
         heartX[i] = x;
         heartY[i] = y;
         heartActive[i] = 1;
-    } else if (code == 31) {
+    } else if (code == OBJ_START) {
         playerX = static_cast<float>(x);
         playerY = static_cast<float>(y - 32);
         scrollX = 304.0f - playerX;
@@ -262,14 +263,14 @@ static void AddRouteMarker(int x, int y, int storedCode) {
 }
 
 static void RecordMarker(int code, int x, int y) {
-    if (code >= 1 && code <= 4) {
+    if (IsTurnMarker(code)) {
         AddRouteMarker(x, y, code - 1);
-    } else if (code >= 24 && code <= 31) {
-        pipeExitX[code - 24] = x;
-        pipeExitY[code - 24] = y;
-    } else if (code >= 64 && code <= 69) {
+    } else if (IsExitMarker(code)) {
+        pipeExitX[PipeOfExit(code)] = x;
+        pipeExitY[PipeOfExit(code)] = y;
+    } else if (IsSpeedMarker(code)) {
         AddRouteMarker(x, y, code - 64 + 20);
-    } else if (code == 72) {
+    } else if (code == MARK_ROUTE_STOP) {
         AddRouteMarker(x, y, 26);
     }
 }

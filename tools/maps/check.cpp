@@ -574,10 +574,11 @@ private:
             if (goals_.size() != 1) return;
             target = goals_[0];
             options.hasTarget = true;
-            options.targetLeft = 32.0f * target.c - 32;
-            options.targetRight = 32.0f * target.c + 160;
-            options.targetTop = 32.0f * target.r - 352;
-            options.targetBottom = 32.0f * target.r + 32;
+            const int goalX = 32 * target.c, goalY = 32 * target.r - GOAL_FLAG_RISE;
+            options.targetLeft = static_cast<float>(goalX + GOAL_BOX_LEFT);
+            options.targetRight = static_cast<float>(goalX + GOAL_BOX_RIGHT);
+            options.targetTop = static_cast<float>(goalY + GOAL_BOX_TOP);
+            options.targetBottom = static_cast<float>(goalY + GOAL_BOX_BOTTOM);
             targetName = "the goal";
         } else {
             int k = -1;
@@ -656,7 +657,7 @@ private:
             for (const Cell& e : objects_[k]) followers.push_back({k, 32 * e.c, 32 * e.r, ROUTE_RIGHT, 2, true});
 
         Cell s = starts_[0], g = goals_[0];
-        float goalX = 32.0f * g.c, goalY = 32.0f * g.r - 288;
+        const int goalX = 32 * g.c, goalY = 32 * g.r - GOAL_FLAG_RISE;
         MoveBody b;
         b.x = 32.0f * s.c;
         b.y = 32.0f * s.r - 32;
@@ -669,7 +670,7 @@ private:
         const int limit = static_cast<int>(map_.width * 32 / 2.97f) * 2 + 1200;
         auto where = [&]() { return Cell{static_cast<int>((b.x + 16) * 0.03125f), static_cast<int>((b.y + 32) * 0.03125f)}; };
         for (int frame = 0; frame < limit; frame++) {
-            if (goalX - 32 < b.x && b.x < goalX + 160 && goalY - 64 < b.y && b.y < goalY + 320) return;
+            if (InGoalBox(b.x, b.y, goalX, goalY)) return;
             SimEvents ev;
             StepDemoPlayer(b, map_, ev);
             for (Follower& f : followers) {
@@ -729,9 +730,7 @@ private:
                 lastSideR = ev.sideRow;
             }
             // The blink timer runs at the end of the frame.
-            world.blinkTimer += pulse == 0 ? 1 : -1;
-            if (world.blinkTimer == 255 && pulse == 0) pulse = 1;
-            else if (world.blinkTimer == 0 && pulse == 1) pulse = 0;
+            StepBlink(world.blinkTimer, pulse);
 
             if (b.x > bestX + 0.5f) {
                 bestX = b.x;
