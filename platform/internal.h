@@ -84,6 +84,13 @@ bool ReadRegularFile(const std::string& path, long long limit, std::vector<uint8
 // ---- Text conversion (text.cpp) ---------------------------------------------
 std::string WideToUtf8(const wchar_t* text, size_t length);
 std::string WideToUtf8(const std::wstring& text);
+// The platform's own windows (the message boxes) write with the game's font
+// renderer too. The font is opened on first use; 0 when no face exists.
+int MessageBoxFont();
+int FontLineHeight(int fontHandle);
+// Draws one line in one colour onto a 0x00RRGGBB picture, clipped to it.
+void DrawTextOnto(uint32_t* pixels, int width, int height, int x, int y, const std::wstring& text, uint32_t color,
+                  int fontHandle);
 
 // ---- Headless scripted mode (script.cpp) -------------------------------------
 // A script of a whole long session is far smaller; a larger one is a mistake

@@ -70,6 +70,7 @@ constexpr unsigned int MB_YESNO = 0x4;
 constexpr unsigned int MB_ICONERROR = 0x10;
 constexpr unsigned int MB_ICONINFORMATION = 0x40;
 constexpr unsigned int MB_TOPMOST = 0x40000;
+constexpr int IDOK = 1;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 

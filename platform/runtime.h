@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -12,6 +14,53 @@ namespace platform {
 // The main window while it is shown and not closed, else null: the only window
 // a message box may sit on.
 SDL_Window* VisibleWindow();
+// Whether a real run may use a video driver that shows nothing (tests only).
+bool InvisibleVideoAllowed();
+
+// ---- Message boxes (dialogs.cpp) ----------------------------------------------
+// A box of our own: laid out, answered and drawn apart from any window, so a
+// headless test sees the same picture and answers that a player gets.
+struct BoxRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
+enum BoxEventKind { BOX_KEY_DOWN, BOX_KEY_UP, BOX_MOUSE_DOWN, BOX_MOUSE_UP, BOX_CLOSE };
+enum BoxKey { BOX_KEY_LEFT, BOX_KEY_RIGHT, BOX_KEY_TAB, BOX_KEY_BACK_TAB, BOX_KEY_RETURN, BOX_KEY_SPACE, BOX_KEY_ESCAPE };
+struct BoxEvent {
+    BoxEventKind kind;
+    int key = 0;       // a BoxKey, for the key events
+    int x = 0, y = 0;  // in the box's pixels, for the mouse events
+};
+
+constexpr int BOX_NOTHING_ARMED = -1;
+constexpr int BOX_CLOSE_ARMED = -2;  // the caption's close button
+constexpr int BOX_ARMED_BY_MOUSE = -1;
+
+struct DialogBox {
+    std::wstring caption;
+    std::vector<std::wstring> lines;
+    unsigned int icon = 0;  // MB_ICON* bits of the style
+    int font = 0, lineHeight = 0;
+    int width = 0, height = 0;
+    BoxRect captionBar, closeButton, iconArea, textArea, buttonStrip;
+    int buttonCount = 0;
+    BoxRect buttons[2];
+    const wchar_t* labels[2] = {};
+    int answers[2] = {};
+    int dismissAnswer = 0;  // Escape and the close button
+    int focus = 0;
+    int armed = BOX_NOTHING_ARMED;  // a button index, or BOX_CLOSE_ARMED
+    int armedBy = 0;                // the BoxKey that armed it, or BOX_ARMED_BY_MOUSE
+    bool done = false;
+    int answer = 0;
+};
+
+// False when no font can be opened: the box cannot be shown.
+bool LayOutDialogBox(DialogBox& box, const wchar_t* text, const wchar_t* caption, unsigned int type);
+void DialogBoxInput(DialogBox& box, const BoxEvent& event);
+// `pixels` holds box.width x box.height, 0x00RRGGBB.
+void DrawDialogBox(const DialogBox& box, uint32_t* pixels);
 
 // ---- X server (x11.cpp) -------------------------------------------------------
 // The window's size as the X server has it: after a switch to full screen

@@ -418,6 +418,7 @@ int InitReal() {
 }  // namespace
 
 bool LibraryRunning() { return running; }
+bool InvisibleVideoAllowed() { return invisibleVideoAllowed; }
 
 SDL_Window* VisibleWindow() {
     if (!running || closed || !window) return nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cwchar>
+#include <initializer_list>
 #include <list>
 #include <string_view>
 #include <unordered_map>
@@ -57,6 +58,8 @@ constexpr size_t CACHE_BYTES = 16u << 20;
 // The frame-rate text's font: small enough that "60.00FPS" fits in the
 // bottom-right corner at (560, 464).
 constexpr int DEFAULT_FONT_HEIGHT = 16;
+// The message boxes' text: the game's face at a desktop dialog's size.
+constexpr int MESSAGE_BOX_FONT_SIZE = 15;
 
 // Each face is opened twice, core and outline: TTF_SetFontOutline flushes the
 // glyph cache, so one font toggled between the two renders far slower.
@@ -88,6 +91,7 @@ struct RenderedText {
 
 std::vector<Font> fonts;
 int defaultFontHandle = 0;
+int messageBoxFontHandle = 0;
 bool ttfStarted = false;
 bool fontconfigStarted = false;
 
@@ -344,6 +348,41 @@ int DrawText(int x, int y, const wchar_t* text, size_t length, uint32_t color, i
 
 }  // namespace
 
+int MessageBoxFont() {
+    if (!FontOf(messageBoxFontHandle)) messageBoxFontHandle = std::max(OpenFont("Meiryo", MESSAGE_BOX_FONT_SIZE, false, false, 0), 0);
+    return messageBoxFontHandle;
+}
+
+int FontLineHeight(int fontHandle) {
+    Font* font = FontOf(fontHandle);
+    return font ? font->lineHeight : 0;
+}
+
+// The glyphs' coverage over the picture's own colour: out = dst + (src - dst) * a / 255.
+void DrawTextOnto(uint32_t* pixels, int width, int height, int x, int y, const std::wstring& text, uint32_t color,
+                  int fontHandle) {
+    Font* font = FontOf(fontHandle);
+    if (!font || text.empty()) return;
+    const Mask& mask = Rendered(fontHandle, *font, text.data(), text.size()).core;
+    for (int my = 0; my < mask.height; ++my) {
+        int py = y + mask.y + my;
+        if (py < 0 || py >= height) continue;
+        for (int mx = 0; mx < mask.width; ++mx) {
+            int px = x + mask.x + mx;
+            if (px < 0 || px >= width) continue;
+            uint32_t a = mask.coverage[static_cast<size_t>(my) * mask.width + mx];
+            if (a == 0) continue;
+            uint32_t& dst = pixels[static_cast<size_t>(py) * width + px];
+            uint32_t out = 0;
+            for (int shift : {16, 8, 0}) {
+                int d = static_cast<int>((dst >> shift) & 0xFF), c = static_cast<int>((color >> shift) & 0xFF);
+                out |= static_cast<uint32_t>(d + (c - d) * static_cast<int>(a) / 255) << shift;
+            }
+            dst = out;
+        }
+    }
+}
+
 void TextShutdown() {
     CacheClear();
     for (Font& font : fonts) {
@@ -353,6 +392,7 @@ void TextShutdown() {
         font = Font{false, font.generation};
     }
     defaultFontHandle = 0;
+    messageBoxFontHandle = 0;
     if (ttfStarted) TTF_Quit();
     ttfStarted = false;
     if (fontconfigStarted) FcFini();

@@ -192,8 +192,11 @@ TEST_F(SystemTest, CloseIsStickyAndTheGameGoesOnHarmlessly) {
 TEST_F(SystemTest, MessageBoxWithoutDisplayWritesToStderr) {
     for (bool started : {false, true}) {
         if (started) {
+            platform::test::AllowInvisibleVideo(true);
             ASSERT_EQ(DxLib_Init(), 0);
         }
+        // The window may run on the dummy driver here, a box may not.
+        platform::test::AllowInvisibleVideo(false);
         log.clear();
         testing::internal::CaptureStderr();
         int answer = MessageBoxW(GetMainWindowHandle(), L"フルスクリーンモードにしますか？", L"ぬるぺこ大冒険",
@@ -221,6 +224,43 @@ TEST_F(SystemTest, NoDisplayMeansInitFails) {
         EXPECT_EQ(ProcessMessage(), -1);
         EXPECT_EQ(DxLib_End(), 0);
     }
+}
+
+void PushKey(SDL_EventType type, SDL_Scancode key) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = key;
+    SDL_PushEvent(&event);
+}
+
+// The box in a real window: the keys waiting for it answer it, they never
+// reach the game as key taps, and what is not the box's waits for the game.
+TEST_F(SystemTest, MessageBoxTakesItsKeysAndLeavesTheRestToTheGame) {
+    ASSERT_EQ(DxLib_Init(), 0);
+    SetWindowVisibleFlag(TRUE);
+    SDL_Event gameEvent{};
+    gameEvent.type = SDL_USEREVENT;
+    gameEvent.user.code = 15;
+    SDL_PushEvent(&gameEvent);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_RETURN);  // the end of a press made before the box
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_RIGHT);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_RETURN);
+    int answer = MessageBoxW(GetMainWindowHandle(), L"フルスクリーンモードにしますか？", L"ぬるぺこ大冒険",
+                             MB_TOPMOST | MB_ICONINFORMATION | MB_YESNO);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(log, std::vector<std::string>{"msgbox 40044 7 フルスクリーンモードにしますか？"});
+    SDL_Event left{};
+    bool found = false;
+    while (SDL_PeepEvents(&left, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        found = found || (left.type == SDL_USEREVENT && left.user.code == 15);
+        EXPECT_NE(left.type, SDL_KEYDOWN) << "a key of the box was left for the game";
+    }
+    EXPECT_TRUE(found) << "the game's own event was lost";
+    ProcessMessage();
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_RETURN), 0);
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_RIGHT), 0);
 }
 
 // A stand-in for xdg-open records what it was given, then stays until told to
