@@ -129,6 +129,28 @@ TEST_F(PlayFrame, AFadeFrameDrawsTheSameLayersWithThePlayerInPlace) {
     EXPECT_EQ(pixel(90, 250), FLAG_COLOUR);
     EXPECT_EQ(pixel(70, 290), FLAG_COLOUR);
     EXPECT_EQ(playerX, 640.0f);
+    // The cleared screen is what a fade-in leaves behind, unflipped.
+    EXPECT_EQ(Pixel(310, 250), 0u);
+}
+
+TEST_F(PlayFrame, AFadeFrameCollidesUnlessInAPipeAndNeverStartsTheClear) {
+    struct Case {
+        int warp, hazard;
+        bool collides;
+    } cases[] = {{WARP_NONE, 0, true}, {WARP_NONE, 1, true}, {WARP_EXIT_DOWN, 0, false}};
+    for (const Case& c : cases) {
+        SetUp();
+        warpState = c.warp;
+        fellIntoHazard = c.hazard;
+        playerInWater = 7;  // every collision call starts by clearing it
+        // Standing in the goal box: a fade has no goal test.
+        goalPresent = 1;
+        goalX = 600;
+        goalY = 300;
+        FadeScreen(FADE_OUT);
+        EXPECT_EQ(playerInWater != 7, c.collides) << c.warp << " " << c.hazard;
+        EXPECT_EQ(clearState, CLEAR_NONE);
+    }
 }
 
 TEST_F(PlayFrame, CollisionFollowsThePlayersMoveButNotInAPipeOrDuringAReturn) {
@@ -263,11 +285,18 @@ TEST_F(PlayFrame, TheBlinkTimerStepsAfterTheTilesInEveryPlayFrameButNotInAFade) 
 TEST_F(PlayFrame, TheFrameRateTextShowsTheFigureOnlyWhenChosen) {
     auto corner = [] {
         std::vector<uint32_t> pixels;
-        for (int y = 464; y < 480; y++)
-            for (int x = 560; x < 640; x++) pixels.push_back(Pixel(x, y));
+        for (int y = 440; y < 480; y++)
+            for (int x = 500; x < 640; x++) pixels.push_back(Pixel(x, y));
         return pixels;
     };
-    const std::vector<uint32_t> black(80 * 16, 0u);
+    // What the frame must show: the figure with two decimals, white, in the
+    // default font at (560, 464).
+    auto expected = [&corner](const wchar_t* text) {
+        ClearDrawScreen();
+        DrawFormatString(560, 464, GetColor(255, 255, 255), L"%ls", text);
+        return corner();
+    };
+    const std::vector<uint32_t> black(140 * 40, 0u);
     fpsValue = 59.94f;
     RunPlayFrame();
     EXPECT_EQ(corner(), black);
@@ -275,15 +304,12 @@ TEST_F(PlayFrame, TheFrameRateTextShowsTheFigureOnlyWhenChosen) {
     fpsShown = 1;
     RunPlayFrame();
     std::vector<uint32_t> shown = corner();
+    EXPECT_EQ(shown, expected(L"59.94FPS"));
     EXPECT_NE(shown, black);
-    // The text is white over the black screen.
-    uint32_t brightest = 0;
-    for (uint32_t p : shown) brightest = std::max(brightest, p);
-    EXPECT_EQ(brightest, 0xFFFFFFu);
 
     fpsValue = 0.0f;
     RunPlayFrame();
-    EXPECT_NE(corner(), shown);
+    EXPECT_EQ(corner(), expected(L"0.00FPS"));
 }
 
 TEST_F(PlayFrame, EscapeOrAClosedWindowLeavesWithoutDrawing) {
