@@ -360,7 +360,7 @@ bool ReadKeyFile(const std::string& path, std::string* key, std::string* error) 
 // ---- Reader -----------------------------------------------------------------
 
 struct Reader::Impl {
-    int fd = -1;
+    int fd = -1;  // owned: closed with the reader
     uint64_t seed = 0;
     std::vector<Record> records;  // sorted by name
 
@@ -370,16 +370,15 @@ struct Reader::Impl {
                                    [](const Record& r, const std::string& n) { return r.name < n; });
         return (it != records.end() && it->name == wanted) ? &*it : nullptr;
     }
+    ~Impl() {
+        if (fd >= 0) ::close(fd);
+    }
 };
 
+Reader::Reader() = default;
 Reader::~Reader() { Close(); }
 
-void Reader::Close() {
-    if (!impl_) return;
-    if (impl_->fd >= 0) ::close(impl_->fd);
-    delete impl_;
-    impl_ = nullptr;
-}
+void Reader::Close() { impl_.reset(); }
 
 bool Reader::IsOpen() const { return impl_ != nullptr; }
 
@@ -474,7 +473,7 @@ bool Reader::Open(const std::string& archivePath, const std::string& key, std::s
                                byOffset[i]->name + "\" overlap");
     }
 
-    impl_ = new Impl;
+    impl_ = std::make_unique<Impl>();
     impl_->fd = fd;
     impl_->seed = seed;
     impl_->records = std::move(records);
