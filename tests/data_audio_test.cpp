@@ -71,7 +71,7 @@ struct AudioCase {
     double seconds;  // from the source: bars x beats / tempo, or the effect's length
 };
 
-const AudioCase kAudioCases[] = {
+const AudioCase AUDIO_CASES[] = {
     {"bgm/stage1.mp3", 51.2},        // 32 bars of 4/4 at 150
     {"bgm/stage2.mp3", 53.333},      // 32 bars of 6/8 at 108
     {"bgm/stage3.mp3", 55.652},      // 32 bars at 138
@@ -96,11 +96,11 @@ const AudioCase kAudioCases[] = {
     {"sound/stageclear.mp3", 2.72},  // three bars of 2/4 at 150 and the tail
 };
 
-const char* const kLoops[] = {"bgm/stage1.mp3", "bgm/stage2.mp3", "bgm/stage3.mp3", "bgm/stage4.mp3",
+const char* const LOOPS[] = {"bgm/stage1.mp3", "bgm/stage2.mp3", "bgm/stage3.mp3", "bgm/stage4.mp3",
                               "bgm/boss.mp3", "bgm/title.mp3"};
 
 TEST_F(DataAudio, EveryFileDecodesToItsLengthAndIsNeitherSilentNorClipped) {
-    for (const AudioCase& c : kAudioCases) {
+    for (const AudioCase& c : AUDIO_CASES) {
         SCOPED_TRACE(c.path);
         Decoded decoded = Decode(c.path);
         ASSERT_TRUE(decoded.ok) << Mix_GetError();
@@ -114,7 +114,7 @@ TEST_F(DataAudio, EveryFileDecodesToItsLengthAndIsNeitherSilentNorClipped) {
 }
 
 TEST_F(DataAudio, MusicLengthsSuitTheirUse) {
-    for (const char* loop : kLoops) {
+    for (const char* loop : LOOPS) {
         SCOPED_TRACE(loop);
         Decoded decoded = Decode(loop);
         ASSERT_TRUE(decoded.ok) << Mix_GetError();
@@ -129,7 +129,7 @@ TEST_F(DataAudio, MusicLengthsSuitTheirUse) {
 }
 
 TEST_F(DataAudio, LoopsJoinTheirStartWithoutAJump) {
-    for (const char* loop : kLoops) {
+    for (const char* loop : LOOPS) {
         SCOPED_TRACE(loop);
         Decoded decoded = Decode(loop);
         ASSERT_TRUE(decoded.ok) << Mix_GetError();
@@ -175,7 +175,7 @@ TEST(DataAudioInTheGame, EveryFileLoadsFromTheArchiveAtItsLength) {
     ASSERT_TRUE(archive::ReadKeyFile(TEST_KEY_FILE, &key, &error)) << error;
     SetDXArchiveExtension(L"bin");
     SetDXArchiveKeyString(std::wstring(key.begin(), key.end()).c_str());
-    for (const AudioCase& c : kAudioCases) {
+    for (const AudioCase& c : AUDIO_CASES) {
         std::string path = std::string("data/") + c.path;
         int handle = LoadSoundMem(std::wstring(path.begin(), path.end()).c_str(), 1);
         ASSERT_GT(handle, 0) << path;

@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string kTextureDir = TEST_BINARY_DIR "/data/data/texture/";
+const std::string TEXTURE_DIR = TEST_BINARY_DIR "/data/data/texture/";
 
 struct Image {
     int width = 0, height = 0;
@@ -59,7 +59,7 @@ struct Inventory {
     Alpha alpha;  // Transparent: has fully transparent pixels; Translucent: also partly see-through
 };
 
-const Inventory kInventory[] = {
+const Inventory INVENTORY[] = {
     {"my_chara.png", 256, 320, Alpha::Transparent},     {"bg_00.png", 640, 480, Alpha::Opaque},
     {"bg_01.png", 640, 480, Alpha::Opaque},             {"bg_02.png", 640, 480, Alpha::Opaque},
     {"bg_03.png", 640, 480, Alpha::Opaque},             {"bg_04.png", 640, 480, Alpha::Opaque},
@@ -91,7 +91,7 @@ const Image& Load(const std::string& file) {
     auto found = cache.find(file);
     if (found != cache.end()) return found->second;
     Image& image = cache[file];
-    if (!LoadPng(kTextureDir + file, &image)) ADD_FAILURE() << file << " does not decode";
+    if (!LoadPng(TEXTURE_DIR + file, &image)) ADD_FAILURE() << file << " does not decode";
     return image;
 }
 
@@ -103,8 +103,8 @@ int InkedPixels(const Image& img, int x, int y, int w, int h) {
 }
 
 TEST(DataImages, EveryFileHasItsInventorySizeAndAlpha) {
-    EXPECT_EQ(std::size(kInventory), 46u);
-    for (const Inventory& item : kInventory) {
+    EXPECT_EQ(std::size(INVENTORY), 46u);
+    for (const Inventory& item : INVENTORY) {
         SCOPED_TRACE(item.file);
         const Image& img = Load(item.file);
         ASSERT_EQ(img.width, item.width);
@@ -125,8 +125,8 @@ TEST(DataImages, EveryFileHasItsInventorySizeAndAlpha) {
 }
 
 TEST(DataImages, FilesCarryNoTimeStampSoRebuildsGiveTheSameBytes) {
-    for (const Inventory& item : kInventory) {
-        std::vector<std::string> chunks = ChunkTypes(kTextureDir + item.file);
+    for (const Inventory& item : INVENTORY) {
+        std::vector<std::string> chunks = ChunkTypes(TEXTURE_DIR + item.file);
         ASSERT_FALSE(chunks.empty()) << item.file;
         EXPECT_EQ(chunks.front(), "IHDR") << item.file;
         EXPECT_EQ(chunks.back(), "IEND") << item.file;
@@ -140,7 +140,7 @@ struct Cells {
     int x0, y0, w, h, columns, rows;
 };
 
-const Cells kDrawnCells[] = {
+const Cells DRAWN_CELLS[] = {
     {"my_chara.png", 0, 0, 32, 64, 8, 5},   {"enemy1.png", 0, 0, 32, 32, 4, 1},   {"enemy2.png", 0, 0, 32, 32, 3, 1},
     {"enemy3.png", 0, 0, 32, 32, 8, 1},     {"enemy4.png", 0, 0, 32, 32, 4, 1},   {"enemy5.png", 0, 0, 32, 32, 4, 1},
     {"enemy6.png", 0, 0, 64, 64, 1, 1},     {"enemy7.png", 0, 0, 32, 32, 2, 1},   {"enemy8.png", 0, 0, 96, 64, 9, 1},
@@ -152,7 +152,7 @@ const Cells kDrawnCells[] = {
 };
 
 TEST(DataImages, EverySheetCellTheGameCutsIsDrawn) {
-    for (const Cells& sheet : kDrawnCells) {
+    for (const Cells& sheet : DRAWN_CELLS) {
         const Image& img = Load(sheet.file);
         ASSERT_GE(img.width, sheet.x0 + sheet.w * sheet.columns) << sheet.file;
         ASSERT_GE(img.height, sheet.y0 + sheet.h * sheet.rows) << sheet.file;

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* kLegend = R"(
+const char* LEGEND = R"(
 #  t24^25
 X  t27
 (  t72
@@ -32,7 +32,7 @@ Z  m73
 MapLegend Legend() {
     MapLegend legend;
     std::string error;
-    EXPECT_TRUE(ParseLegend(kLegend, "test-legend", &legend, &error)) << error;
+    EXPECT_TRUE(ParseLegend(LEGEND, "test-legend", &legend, &error)) << error;
     return legend;
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float PI = 3.14159265f;
 using Pts = std::vector<std::pair<float, float>>;
 
 void BigEyes(Canvas& c, const Art& art, float x0, float x1, float y, float r, float lookX, bool angry) {
@@ -36,7 +36,7 @@ void Sweat(Canvas& c, const Art& art, float x, float y, float r) {
 
 void Sparkles(Canvas& c, float cx, float cy, float r, Rgba colour) {
     for (int k = 0; k < 3; ++k) {
-        float a = -kPi / 2 + k * 2 * kPi / 3;
+        float a = -PI / 2 + k * 2 * PI / 3;
         Fill(c, Star(cx + std::cos(a) * r, cy + std::sin(a) * r * 0.4f, 6, 1.6f, 4), colour);
     }
 }
@@ -119,7 +119,7 @@ void Urchin(Canvas& c, const Art& art, float x, float y, int state, bool angry) 
         // Short spines folded around the body; the long ones fly off in attacks.
         int n = 16;
         for (int k = 0; k < n; ++k) {
-            float a = k * 2 * kPi / n + (state == 3 ? 0.1f : 0);
+            float a = k * 2 * PI / n + (state == 3 ? 0.1f : 0);
             float len = state == 3 ? 50 : 56;
             float dx = std::sin(a), dy = -std::cos(a);
             Shape s = Polygon({{cx + dx * 36 - dy * 6, cy + dy * 36 + dx * 6}, {cx + dx * len, cy + dy * len}, {cx + dx * 36 + dy * 6, cy + dy * 36 - dx * 6}});
@@ -130,7 +130,7 @@ void Urchin(Canvas& c, const Art& art, float x, float y, int state, bool angry) 
     Outlined(c, ball, Radial(cx - 14, cy - 16, 60, Shade(body, 1.4f), Shade(body, 0.85f)), ink, 2.5f);
     if (state == 1)
         for (int k = 0; k < 8; ++k) {
-            float a = k * kPi / 4;
+            float a = k * PI / 4;
             Outlined(c, Circle(cx + std::sin(a) * 33, cy - std::cos(a) * 33, 4), Shade(body, 0.6f), ink, 1.2f);
         }
     Fill(c, Ellipse(cx - 16, cy - 22, 10, 6), WithAlpha(Hex(0xffffff), 0.45f));
@@ -152,7 +152,7 @@ void Urchin(Canvas& c, const Art& art, float x, float y, int state, bool angry) 
         for (float ex : {cx - 15, cx + 15}) {
             Pts sp;
             for (int i = 0; i <= 20; ++i) {
-                float t = i / 20.0f, a = t * 4 * kPi;
+                float t = i / 20.0f, a = t * 4 * PI;
                 sp.push_back({ex + std::cos(a) * 7 * t, cy - 2 + std::sin(a) * 7 * t});
             }
             Outlined(c, Circle(ex, cy - 2, 8.5f), Hex(0xffffff), ink, 1.5f);
@@ -182,7 +182,7 @@ Canvas DrawBoss2(const Art& art) {
     for (int mood = 0; mood < 2; ++mood)
         for (int i = 0; i < 8; ++i)
             DrawClipped(c, 384 + 32 * (i % 4), 128 + 32 * (i / 4) + 64 * mood, 32, 32,
-                        [&](Canvas& s) { Spine(s, art, 0, 0, i * kPi / 4, mood == 1); });
+                        [&](Canvas& s) { Spine(s, art, 0, 0, i * PI / 4, mood == 1); });
     return c;
 }
 
@@ -201,14 +201,14 @@ void Boar(Canvas& c, const Art& art, float x, float y, bool angry) {
     // Curly tail and a spiky mane along the back (the stomp lands there).
     Pts tail;
     for (int i = 0; i <= 16; ++i) {
-        float t = i / 16.0f, a = t * 2.5f * kPi;
+        float t = i / 16.0f, a = t * 2.5f * PI;
         tail.push_back({x + 176 + std::cos(a) * 8 * (1 - t * 0.5f), y + 52 + std::sin(a) * 8 * (1 - t * 0.5f)});
     }
     Outlined(c, Polyline(tail, 3.5f), fur, ink, 1.5f);
     Pts spikes;
     for (int k = 0; k <= 8; ++k) {
         float t = k / 8.0f, px = x + 56 + t * 110;
-        float base = y + 44 - 16 * std::sin(t * kPi);
+        float base = y + 44 - 16 * std::sin(t * PI);
         spikes.push_back({px, base + 16});
         if (k < 8) spikes.push_back({px + 7, base - 10});
     }
@@ -311,7 +311,7 @@ Canvas DrawBoss4(const Art& art) {
     Fill(c, Circle(cx, cy, 47), Radial(cx, cy, 47, WithAlpha(ball, 0.7f), WithAlpha(ball, 0)));
     Outlined(c, Circle(cx, cy, 32), Radial(cx - 8, cy - 10, 42, core, ball), ink, 3);
     for (int k = 0; k < 3; ++k) {
-        float a = k * 2 * kPi / 3;
+        float a = k * 2 * PI / 3;
         Pts arm;
         for (int i = 0; i <= 10; ++i) {
             float t = i / 10.0f;

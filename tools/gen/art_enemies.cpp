@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kLine = 1.3f;
+constexpr float PI = 3.14159265f;
+constexpr float LINE = 1.3f;
 
 using Pts = std::vector<std::pair<float, float>>;
 
@@ -41,15 +41,15 @@ Canvas DrawEnemy1(const Art& art) {
     Rgba ink = art.C("outline"), body = art.C("enemy1.body"), spike = art.C("enemy1.spike");
     for (int f = 0; f < 4; ++f) DrawClipped(sheet, f * 32, 0, 32, 32, [&](Canvas& c) {
         float cx = 16, cy = 16;
-        float turn = f * (kPi / 4) / 4;
+        float turn = f * (PI / 4) / 4;
         for (int k = 0; k < 8; ++k) {
-            float a = turn + k * kPi / 4;
+            float a = turn + k * PI / 4;
             float ca = std::cos(a), sa = std::sin(a);
             Shape s = Polygon({{cx + ca * 15, cy + sa * 15}, {cx + ca * 8 - sa * 3.2f, cy + sa * 8 + ca * 3.2f},
                                {cx + ca * 8 + sa * 3.2f, cy + sa * 8 - ca * 3.2f}});
             Outlined(c, s, spike, ink, 1.1f);
         }
-        Outlined(c, Circle(cx, cy, 10), Radial(cx - 3, cy - 4, 13, Shade(body, 1.4f), body), ink, kLine);
+        Outlined(c, Circle(cx, cy, 10), Radial(cx - 3, cy - 4, 13, Shade(body, 1.4f), body), ink, LINE);
         Eyes(c, art, cx - 4, cx + 4, cy - 0.5f, 2.6f, 0, 0.3f, 1.2f);
         Fill(c, Line(cx - 3, cy + 5.5f, cx + 3, cy + 5.5f, 1.2f), ink);
     });
@@ -65,8 +65,8 @@ void AcornGnome(Canvas& c, const Art& art, float x, int pose) {
     Rgba cap = burnt ? Shade(art.C("enemy2.burnt"), 0.7f) : art.C("enemy2.cap");
     if (pose == 1) {
         // Squashed flat.
-        Outlined(c, Ellipse(x + 16, 27, 13, 4.5f), body, ink, kLine);
-        Outlined(c, Ellipse(x + 16, 22.5f, 11, 3.2f), cap, ink, kLine);
+        Outlined(c, Ellipse(x + 16, 27, 13, 4.5f), body, ink, LINE);
+        Outlined(c, Ellipse(x + 16, 22.5f, 11, 3.2f), cap, ink, LINE);
         CrossEyes(c, art, x + 11, x + 19, 27, 1.6f);
         Outlined(c, Rotate(RoundRect(x + 24, 25, x + 31, 29, 1.5f), x + 27, 27, 0.3f), art.C("hammer.head"), ink, 1);
         return;
@@ -77,9 +77,9 @@ void AcornGnome(Canvas& c, const Art& art, float x, int pose) {
         Outlined(c, Rotate(RoundRect(x + 21, 2, x + 31, 8, 1.5f), x + 26, 5, -0.35f), art.C("hammer.head"), ink, 1);
     }
     for (float fx : {11.0f, 20.0f}) Outlined(c, Ellipse(x + fx, 29, 4, 2.2f), Shade(body, 0.7f), ink, 1);
-    Outlined(c, Ellipse(x + 16, 20, 10, 9), Radial(x + 12, 16, 14, Shade(body, 1.2f), body), ink, kLine);
+    Outlined(c, Ellipse(x + 16, 20, 10, 9), Radial(x + 12, 16, 14, Shade(body, 1.2f), body), ink, LINE);
     Shape capShape = Intersect(Ellipse(x + 16, 14, 12, 8), Rect(x, 0, x + 32, 15));
-    Outlined(c, capShape, cap, ink, kLine);
+    Outlined(c, capShape, cap, ink, LINE);
     for (float hx = 8; hx <= 24; hx += 4) Fill(c, Intersect(Line(x + hx, 7, x + hx + 2, 14, 0.9f), capShape), Shade(cap, 0.75f));
     Outlined(c, Line(x + 16, 6, x + 17, 2.5f, 2), Shade(cap, 0.8f), ink, 1);
     if (burnt) {
@@ -107,10 +107,10 @@ namespace {
 
 void SnailShell(Canvas& c, const Art& art, float cx, float cy, float r) {
     Rgba ink = art.C("outline"), shell = art.C("enemy3.shell");
-    Outlined(c, Circle(cx, cy, r), Radial(cx - r * 0.3f, cy - r * 0.4f, r * 1.4f, Shade(shell, 1.3f), Shade(shell, 0.85f)), ink, kLine);
+    Outlined(c, Circle(cx, cy, r), Radial(cx - r * 0.3f, cy - r * 0.4f, r * 1.4f, Shade(shell, 1.3f), Shade(shell, 0.85f)), ink, LINE);
     Pts spiral;
     for (int i = 0; i <= 30; ++i) {
-        float t = i / 30.0f, a = t * 4.2f * kPi;
+        float t = i / 30.0f, a = t * 4.2f * PI;
         spiral.push_back({cx + std::cos(a) * r * 0.78f * (1 - t), cy + std::sin(a) * r * 0.78f * (1 - t)});
     }
     Fill(c, Polyline(spiral, 1.6f), Shade(shell, 0.55f));
@@ -130,7 +130,7 @@ Canvas DrawEnemy3(const Art& art) {
         Shape foot = Union(RoundRect(x + 2 - stretch, 21, x + 30, 30, 4.5f), Circle(x + 7 - stretch, 21, 6));
         for (float sx : {4.0f, 9.0f})
             Outlined(c, Line(x + sx - stretch, 17, x + sx - 2 - stretch, 7 + stalk, 1.6f), slug, ink, 1);
-        Outlined(c, foot, Linear(0, 15, Shade(slug, 1.15f), 0, 30, Shade(slug, 0.85f)), ink, kLine);
+        Outlined(c, foot, Linear(0, 15, Shade(slug, 1.15f), 0, 30, Shade(slug, 0.85f)), ink, LINE);
         for (float sx : {4.0f, 9.0f}) {
             Outlined(c, Circle(x + sx - 2 - stretch, 6.5f + stalk, 2.4f), Hex(0xffffff), ink, 1);
             Fill(c, Circle(x + sx - 2.8f - stretch, 6.8f + stalk, 1.2f), ink);
@@ -173,11 +173,11 @@ Canvas DrawEnemy4(const Art& art) {
     Rgba ink = art.C("outline"), body = art.C("enemy4.body"), fin = art.C("enemy4.fin"), belly = art.C("enemy4.belly");
     for (int f = 0; f < 4; ++f) DrawClipped(sheet, f * 32, 0, 32, 32, [&](Canvas& c) {
         float x = 0;
-        float beat = std::sin(f * kPi / 2) * 4;
-        Outlined(c, Polygon({{x + 22, 16}, {x + 31, 8 + beat}, {x + 29, 16}, {x + 31, 24 + beat}}), fin, ink, kLine);
-        Outlined(c, Polygon({{x + 10, 8}, {x + 16, 2.5f}, {x + 21, 8}}), fin, ink, kLine);
+        float beat = std::sin(f * PI / 2) * 4;
+        Outlined(c, Polygon({{x + 22, 16}, {x + 31, 8 + beat}, {x + 29, 16}, {x + 31, 24 + beat}}), fin, ink, LINE);
+        Outlined(c, Polygon({{x + 10, 8}, {x + 16, 2.5f}, {x + 21, 8}}), fin, ink, LINE);
         Shape fish = Ellipse(x + 14, 16, 12, 9);
-        Outlined(c, fish, body, ink, kLine);
+        Outlined(c, fish, body, ink, LINE);
         Fill(c, Intersect(Grow(fish, -1), Ellipse(x + 14, 21, 10, 5)), belly);
         Stroke(c, Intersect(Circle(x + 7, 15, 7), Rect(x + 11, 8, x + 16, 22)), Shade(body, 0.7f), 1.2f);
         Outlined(c, Circle(x + 7.5f, 13.5f, 3.3f), Hex(0xffffff), ink, 1);
@@ -194,7 +194,7 @@ Canvas DrawEnemy5(const Art& art) {
     Rgba ink = art.C("outline"), dome = art.C("enemy5.dome"), tent = art.C("caught.vine");
     for (int f = 0; f < 4; ++f) DrawClipped(sheet, f * 32, 0, 32, 32, [&](Canvas& c) {
         float x = 0;
-        float ph = f * kPi / 2;
+        float ph = f * PI / 2;
         for (int k = 0; k < 4; ++k) {
             float tx = x + 7 + k * 6;
             Pts pts;
@@ -202,7 +202,7 @@ Canvas DrawEnemy5(const Art& art) {
             Outlined(c, Polyline(pts, 2), tent, ink, 1);
         }
         Shape bell = Union(Intersect(Ellipse(x + 16, 14, 12.5f, 11), Rect(x, 0, x + 32, 16)), RoundRect(x + 3.5f, 12, x + 28.5f, 18, 3));
-        Outlined(c, bell, Radial(x + 12, 7, 18, Shade(dome, 1.35f), dome), ink, kLine);
+        Outlined(c, bell, Radial(x + 12, 7, 18, Shade(dome, 1.35f), dome), ink, LINE);
         Fill(c, Ellipse(x + 11, 7, 3.5f, 2), WithAlpha(Hex(0xffffff), 0.7f));
         Eyes(c, art, x + 12, x + 20, 12, 2.2f, 0, 0.4f, -0.6f);
         Fill(c, Polyline({{x + 14, 16.5f}, {x + 16, 17.5f}, {x + 18, 16.5f}}, 1), ink);
@@ -216,7 +216,7 @@ Canvas DrawEnemy6(const Art& art) {
     Rgba ink = art.C("outline"), body = art.C("enemy6.body");
     Pts outline;
     for (int i = 0; i <= 20; ++i) {
-        float a = kPi + i * kPi / 20;  // the round head, left to right over the top
+        float a = PI + i * PI / 20;  // the round head, left to right over the top
         outline.push_back({30 + 21 * std::cos(a), 28 + 20 * std::sin(a)});
     }
     // A wavy hem that streams off to the right into a tail.
@@ -243,7 +243,7 @@ Canvas DrawEnemy6(const Art& art) {
     // The sluggish swirl it leaves on its victims.
     Pts spiral;
     for (int i = 0; i <= 16; ++i) {
-        float t = i / 16.0f, a = t * 3.5f * kPi;
+        float t = i / 16.0f, a = t * 3.5f * PI;
         spiral.push_back({47 + std::cos(a) * (0.5f + 5 * t), 12 + std::sin(a) * (0.5f + 4 * t)});
     }
     Fill(c, Polyline(spiral, 1.6f), art.C("slow.swirl"));
@@ -261,13 +261,13 @@ Canvas DrawEnemy7(const Art& art) {
         float cy = rising ? 15 : 17;
         // Spines on the crown show it hurts to touch.
         for (int k = -2; k <= 2; ++k) {
-            float a = -kPi / 2 + k * 0.45f;
+            float a = -PI / 2 + k * 0.45f;
             float bx = cx + std::cos(a) * rx * 0.85f, by = cy + std::sin(a) * ry * 0.85f;
             Outlined(c, Polygon({{bx - 2.5f, by + 1}, {cx + std::cos(a) * (rx + 4), cy + std::sin(a) * (ry + 4)}, {bx + 2.5f, by + 1}}),
                      art.C("enemy7.spike"), ink, 1);
         }
         Shape bean = Ellipse(cx, cy, rx, ry);
-        Outlined(c, bean, Radial(cx - 3, cy - 5, ry * 1.5f, Shade(body, 1.3f), body), ink, kLine);
+        Outlined(c, bean, Radial(cx - 3, cy - 5, ry * 1.5f, Shade(body, 1.3f), body), ink, LINE);
         Fill(c, Intersect(Grow(bean, -1), Ellipse(cx, cy + ry * 0.45f, rx * 0.7f, ry * 0.45f)), belly);
         Eyes(c, art, cx - 3.8f, cx + 3.8f, cy - 1, 2.6f, 0, rising ? -1.0f : 1.0f, 1.0f);
         if (rising)
@@ -285,14 +285,14 @@ Canvas DrawEnemy8(const Art& art) {
     Rgba ink = art.C("outline"), body = art.C("enemy8.body"), wing = art.C("enemy8.wing"), eye = art.C("enemy8.eye");
     for (int f = 0; f < 9; ++f) DrawClipped(sheet, f * 96, 0, 96, 64, [&](Canvas& c) {
         float x = 0;
-        float beat = std::cos(f * 2 * kPi / 9);  // 1 wings up, -1 wings down
+        float beat = std::cos(f * 2 * PI / 9);  // 1 wings up, -1 wings down
         for (int side = -1; side <= 1; side += 2) {
             float sx = x + 48 + side * 14, sy = 40;
             float tipX = x + 48 + side * 46, tipY = 24 - beat * 18;
             float midX = x + 48 + side * 32, midY = 34 - beat * 14;
             Pts membrane = {{sx, sy - 6}, {midX, midY - 4}, {tipX, tipY}, {x + 48 + side * 38, tipY + 14},
                             {x + 48 + side * 30, midY + 10}, {x + 48 + side * 22, sy + 8}, {sx, sy + 6}};
-            Outlined(c, Polygon(membrane), Linear(0, tipY, Shade(wing, 1.2f), 0, sy + 10, Shade(wing, 0.8f)), ink, kLine);
+            Outlined(c, Polygon(membrane), Linear(0, tipY, Shade(wing, 1.2f), 0, sy + 10, Shade(wing, 0.8f)), ink, LINE);
             Fill(c, Line(sx, sy - 5, tipX, tipY, 1.4f), Shade(wing, 0.6f));
             Fill(c, Line(midX, midY - 3, x + 48 + side * 30, midY + 9, 1.2f), Shade(wing, 0.6f));
         }
@@ -309,11 +309,11 @@ Canvas DrawEnemy8(const Art& art) {
     Rgba glow = art.C("enemy8.shot"), core = art.C("enemy8.shot.core");
     for (int k = 0; k < 5; ++k) {
         float cx = 864 + k * 32 + 16.0f, cy = 16;
-        float pulse = 0.75f + 0.25f * std::cos(k * 2 * kPi / 5);
+        float pulse = 0.75f + 0.25f * std::cos(k * 2 * PI / 5);
         Fill(sheet, Circle(cx, cy, 15 * pulse), Radial(cx, cy, 15 * pulse, WithAlpha(glow, 0.9f), WithAlpha(glow, 0)));
         Fill(sheet, Circle(cx, cy, 7 * pulse), Radial(cx, cy, 7 * pulse, core, WithAlpha(glow, 0.9f)));
         for (int r = 0; r < 4; ++r) {
-            float a = k * 0.4f + r * kPi / 2;
+            float a = k * 0.4f + r * PI / 2;
             Fill(sheet, Line(cx + std::cos(a) * 4, cy + std::sin(a) * 4, cx + std::cos(a) * 13 * pulse, cy + std::sin(a) * 13 * pulse, 1.5f),
                  WithAlpha(core, 0.7f));
         }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float PI = 3.14159265f;
 
 Shape HeartShape(float cx, float cy, float r) {
     float lobe = r * 0.52f;
@@ -50,7 +50,7 @@ void DrawItemIcon(Canvas& c, const Art& art, const std::string& kind, float cx, 
     if (kind == "fire") {
         std::vector<std::pair<float, float>> outer, inner;
         for (int i = 0; i < 24; ++i) {
-            float t = i / 24.0f * 2 * kPi;
+            float t = i / 24.0f * 2 * PI;
             // A teardrop with its point up.
             float w = std::sin(t / 2);
             float px = std::sin(t) * w * 0.85f, py = -std::cos(t);
@@ -167,14 +167,14 @@ Canvas DrawBarrier(const Art& art) {
             Fill(c, Circle(cx, cy, 44), Radial(cx, cy, 44, WithAlpha(colour, 0.05f), WithAlpha(colour, 0.45f)));
             Stroke(c, Circle(cx, cy, 43), WithAlpha(Shade(colour, 1.4f), 0.95f), 2.5f);
             // The glints turn between the two frames; one orb per hit left circles it.
-            float spin = row * kPi / 4;
+            float spin = row * PI / 4;
             for (int k = 0; k < 4; ++k) {
-                float a = spin + k * kPi / 2;
+                float a = spin + k * PI / 2;
                 Fill(c, Intersect(Ring(cx, cy, 38, 2), Rotate(Rect(cx - 3, cy - 50, cx + 3, cy), cx, cy, a)), WithAlpha(Hex(0xffffff), 0.5f));
             }
             Fill(c, Ellipse(cx - 20, cy - 24, 9, 5), WithAlpha(Hex(0xffffff), 0.55f));
             for (int k = 0; k < hits; ++k) {
-                float a = -kPi / 2 + spin * 2 + k * 2 * kPi / 3;
+                float a = -PI / 2 + spin * 2 + k * 2 * PI / 3;
                 float ox = cx + 43 * std::cos(a), oy = cy + 43 * std::sin(a);
                 Outlined(c, Circle(ox, oy, 4), Shade(colour, 1.5f), WithAlpha(Shade(colour, 0.6f), 1), 1.2f);
             }

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float PI = 3.14159265f;
 
 // Places the figure: coordinates are given on the 32 x 64 cell of a
 // left-facing Peko and mapped to the target position, scale and facing.
@@ -46,7 +46,7 @@ struct Limbs {
 };
 
 Limbs WalkLimbs(float phase, float stride) {
-    float a = 2 * kPi * phase;
+    float a = 2 * PI * phase;
     Limbs l;
     l.bob = -std::round(1.5f * (1 - std::fabs(std::sin(a))));
     l.footX[0] = 16 + stride * std::sin(a);
@@ -58,7 +58,7 @@ Limbs WalkLimbs(float phase, float stride) {
     return l;
 }
 
-const float kLine = 1.3f;
+const float LINE = 1.3f;
 
 void DrawFigure(Canvas& c, const Art& art, const Frame& f, const Limbs& l, int outfit) {
     Rgba ink = art.C("outline");
@@ -66,7 +66,7 @@ void DrawFigure(Canvas& c, const Art& art, const Frame& f, const Limbs& l, int o
     Rgba skin = art.C("player.skin"), cheek = art.C("player.cheek");
     Rgba tunic = art.C(o + "tunic"), tunicDark = art.C(o + "tunic.dark"), scarf = art.C(o + "scarf");
     Rgba shoe = art.C("player.shoe");
-    float lw = f.L(kLine);
+    float lw = f.L(LINE);
     float b = l.bob;
 
     // Legs and the far hand sit behind the body.
@@ -137,7 +137,7 @@ void DrawFigure(Canvas& c, const Art& art, const Frame& f, const Limbs& l, int o
 void DrawCaught(Canvas& c, const Art& art, const Frame& f, const Limbs& l, float phase) {
     Rgba ink = art.C("outline"), vine = art.C("caught.vine"), leaf = art.C("caught.leaf");
     float b = l.bob, lw = f.L(1.1f);
-    float w = std::sin(2 * kPi * phase) * 1.2f;
+    float w = std::sin(2 * PI * phase) * 1.2f;
     Outlined(c, f.Path({{5, 35 + b}, {11, 38 + b}, {18, 37 + b}, {27, 40 + b}}, 2.6f), vine, ink, lw);
     Outlined(c, f.Path({{5, 45 + b}, {12, 42 + b}, {20, 45 + b}, {27, 43 + b}}, 2.6f), vine, ink, lw);
     Outlined(c, f.Path({{27, 40 + b}, {29 + w, 48}, {27 - w, 55}, {30, 62}}, 2.2f), vine, ink, lw);
@@ -155,12 +155,12 @@ void DrawSlowed(Canvas& c, const Art& art, const Frame& f, const Limbs& l, float
         Fill(c, Intersect(f.Ell(ex, hy + 0.5f, 2.6f, 3.4f), Rect(0, 0, 1e4f, f.Y(hy + 0.6f))), art.C("player.skin"));
         Fill(c, f.Seg(ex - 2.3f, hy + 0.6f, ex + 2.3f, hy + 0.6f, 1.0f), ink);
     }
-    float drift = std::sin(2 * kPi * phase) * 1.0f;
+    float drift = std::sin(2 * PI * phase) * 1.0f;
     Shape puff = Union({f.Circ(11 + drift, 3.5f, 3.6f), f.Circ(16.5f + drift, 2.8f, 4.2f), f.Circ(22 + drift, 3.8f, 3.4f)});
     Outlined(c, puff, WithAlpha(cloud, 0.92f), ink, f.L(1.1f));
     std::vector<std::pair<float, float>> spiral;
     for (int i = 0; i <= 14; ++i) {
-        float t = i / 14.0f, a = t * 3.2f * kPi + phase * 2 * kPi;
+        float t = i / 14.0f, a = t * 3.2f * PI + phase * 2 * PI;
         spiral.push_back({16.5f + drift + std::cos(a) * (0.4f + 2.6f * t), 3.2f + std::sin(a) * (0.3f + 1.8f * t)});
     }
     Fill(c, f.Path(spiral, 0.9f), swirl);

@@ -309,25 +309,25 @@ void FillRectPaint(Canvas& canvas, int x0, int y0, int x1, int y1, const Paint& 
 
 void FillBelow(Canvas& canvas, int x0, int x1, const std::function<float(float)>& top, float bottom,
                const Paint& paint, Rgba line, float lineWidth) {
-    constexpr int kSub = 4;
+    constexpr int SUB = 4;
     x0 = std::max(0, x0), x1 = std::min(canvas.width, x1);
     int yEnd = std::min(canvas.height, static_cast<int>(std::ceil(bottom)));
     for (int x = x0; x < x1; ++x) {
-        float tops[kSub];
+        float tops[SUB];
         float highest = 1e9f;
-        for (int s = 0; s < kSub; ++s) {
-            tops[s] = top(x + (s + 0.5f) / kSub);
+        for (int s = 0; s < SUB; ++s) {
+            tops[s] = top(x + (s + 0.5f) / SUB);
             highest = std::min(highest, tops[s]);
         }
         for (int y = std::max(0, static_cast<int>(std::floor(highest))); y < yEnd; ++y) {
             float lineCov = 0, fillCov = 0;
-            for (int s = 0; s < kSub; ++s) {
+            for (int s = 0; s < SUB; ++s) {
                 float t = tops[s], u = t + lineWidth;
                 lineCov += Clamp01(std::min(static_cast<float>(y + 1), u) - std::max(static_cast<float>(y), t));
                 fillCov += Clamp01(y + 1 - std::max(static_cast<float>(y), u));
             }
-            if (lineWidth > 0 && lineCov > 0) BlendPixel(canvas, x, y, line, lineCov / kSub);
-            if (fillCov > 0) BlendPixel(canvas, x, y, paint(x + 0.5f, y + 0.5f), fillCov / kSub);
+            if (lineWidth > 0 && lineCov > 0) BlendPixel(canvas, x, y, line, lineCov / SUB);
+            if (fillCov > 0) BlendPixel(canvas, x, y, paint(x + 0.5f, y + 0.5f), fillCov / SUB);
         }
     }
 }

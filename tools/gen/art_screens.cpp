@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float PI = 3.14159265f;
 using Pts = std::vector<std::pair<float, float>>;
 
 // A small fixed-seed generator so scattered stars and bubbles land in the
@@ -113,7 +113,7 @@ Canvas WindyHills(const Art& art) {
     float mx = 470, my = 262;
     Outlined(c, Polygon({{mx - 14, my + 60}, {mx - 7, my}, {mx + 7, my}, {mx + 14, my + 60}}), art.C("bg2.mill"), art.C("bg2.line"), 2);
     for (int k = 0; k < 4; ++k) {
-        float a = 0.4f + k * kPi / 2;
+        float a = 0.4f + k * PI / 2;
         Outlined(c, Rotate(RoundRect(mx - 4, my - 52, mx + 4, my - 4, 2), mx, my, a), Hex(0xffffff), art.C("bg2.line"), 1.5f);
     }
     Outlined(c, Circle(mx, my, 5), art.C("bg2.mill"), art.C("bg2.line"), 1.5f);
@@ -337,7 +337,7 @@ Canvas DrawWind(const Art& art) {
         Pts pts;
         for (int j = 0; j <= 12; ++j) {
             float t = j / 12.0f;
-            pts.push_back({x + len * t, y + bend * std::sin(t * kPi) + 3 * std::sin(t * 9 + i)});
+            pts.push_back({x + len * t, y + bend * std::sin(t * PI) + 3 * std::sin(t * 9 + i)});
         }
         float w = s.Range(2, 5);
         Fill(c, Polyline(pts, w), WithAlpha(streak, s.Range(0.25f, 0.55f)));
@@ -345,14 +345,14 @@ Canvas DrawWind(const Art& art) {
             // Some streaks curl at their tip.
             Pts curl;
             for (int j = 0; j <= 14; ++j) {
-                float a = j / 14.0f * 1.6f * kPi;
+                float a = j / 14.0f * 1.6f * PI;
                 curl.push_back({x + len + 14 * std::sin(a), y + 14 - 14 * std::cos(a)});
             }
             Fill(c, Polyline(curl, w), WithAlpha(streak, 0.45f));
         }
     }
     for (int i = 0; i < 7; ++i) {
-        float x = s.Range(40, 600), y = s.Range(40, 440), a = s.Range(0, kPi);
+        float x = s.Range(40, 600), y = s.Range(40, 440), a = s.Range(0, PI);
         Outlined(c, Rotate(Ellipse(x, y, 8, 4), x, y, a), art.C("wind.leaf"), art.C("outline"), 1.2f);
     }
     return c;
@@ -391,7 +391,7 @@ Canvas DrawAllStageClear(const Art& art) {
     for (auto [fx, fy, r] : std::vector<std::tuple<float, float, float>>{{110, 220, 60}, {530, 220, 66}, {320, 200, 26}}) {
         Rgba col = art.C(fx < 300 ? "firework.a" : fx > 400 ? "firework.b" : "firework.c");
         for (int k = 0; k < 16; ++k) {
-            float a = k * 2 * kPi / 16;
+            float a = k * 2 * PI / 16;
             Fill(c, Line(fx + std::cos(a) * r * 0.3f, fy + std::sin(a) * r * 0.3f, fx + std::cos(a) * r, fy + std::sin(a) * r, 3), WithAlpha(col, 0.9f));
             Fill(c, Circle(fx + std::cos(a) * r * 1.1f, fy + std::sin(a) * r * 1.1f, 3), col);
         }
@@ -400,7 +400,7 @@ Canvas DrawAllStageClear(const Art& art) {
     for (int i = 0; i < 70; ++i) {
         float x = s.Range(0, 640), y = s.Range(0, 400);
         const char* names[] = {"firework.a", "firework.b", "firework.c", "star"};
-        Fill(c, Rotate(Rect(x - 4, y - 2, x + 4, y + 2), x, y, s.Range(0, kPi)), art.C(names[i % 4]));
+        Fill(c, Rotate(Rect(x - 4, y - 2, x + 4, y + 2), x, y, s.Range(0, PI)), art.C(names[i % 4]));
     }
     DrawText(c, art, art.T("allstageclear"), 320, 80, BannerStyle(art, 58, 50, 110));
     TextStyle sub = BannerStyle(art, 40, 130, 170);

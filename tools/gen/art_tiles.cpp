@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTileLine = 1.5f;
+constexpr float PI = 3.14159265f;
+constexpr float TILE_LINE = 1.5f;
 
 float Rand(uint32_t seed) {
     seed ^= seed >> 16;
@@ -49,7 +49,7 @@ void Ground(Canvas& c, const Art& art, float x, float y, int code, const std::st
     Rgba ink = art.C("outline");
     Rgba soil = art.C(fam + ".soil"), soilDark = art.C(fam + ".soil.dark");
     Shape body = EdgeShape(x, y, e, 6);
-    Shape inner = Grow(body, -kTileLine);
+    Shape inner = Grow(body, -TILE_LINE);
     Fill(c, body, ink);
     bool stone = fam == "tower" || fam == "space" || fam == "cave";
     Fill(c, inner, Linear(0, y, soil, 0, y + 32, Mix(soil, soilDark, 0.35f)));
@@ -72,7 +72,7 @@ void Ground(Canvas& c, const Art& art, float x, float y, int code, const std::st
     if (e.top) {
         Rgba surface = art.C(fam + ".surface"), surfaceDark = art.C(fam + ".surface.dark");
         // A wavy surface layer; the wave period divides the cell so tops join up.
-        auto edge = [&](float px) { return y + 9 + 1.6f * std::sin((px - x) * 2 * kPi / 16); };
+        auto edge = [&](float px) { return y + 9 + 1.6f * std::sin((px - x) * 2 * PI / 16); };
         Shape layer = Intersect(inner, Shape{[=](float px, float py) { return py - edge(px); }, {x, y, x + 32, y + 14}});
         Shape under = Intersect(inner, Shape{[=](float px, float py) { return py - edge(px) - 2; }, {x, y, x + 32, y + 16}});
         Fill(c, under, surfaceDark);
@@ -332,7 +332,7 @@ void GlassBlock(Canvas& c, const Art& art, float x, float y) {
 void Liquid(Canvas& c, const Art& art, float x, float y, int kind, const std::string& fam) {
     Rgba top = art.C(fam + ".top"), deep = art.C(fam + ".deep"), foam = art.C(fam + ".foam");
     if (kind == 0) {
-        auto crest = [=](float px) { return y + 5 + 1.8f * std::sin((px - x) * 2 * kPi / 16); };
+        auto crest = [=](float px) { return y + 5 + 1.8f * std::sin((px - x) * 2 * PI / 16); };
         Fill(c, Intersect(Shape{[=](float px, float py) { return -(py - crest(px)); }, {x, y, x + 32, y + 32}}, CellRect(x, y)),
              Linear(0, y + 3, top, 0, y + 32, deep));
         Fill(c, Intersect(Shape{[=](float px, float py) { return std::fabs(py - crest(px) - 0.8f) - 1.1f; }, {x, y, x + 32, y + 12}},
@@ -448,7 +448,7 @@ void Deco(Canvas& c, const Art& art, float x, float y, const std::string& what, 
         Outlined(c, Polyline({{x + 16, y + 31}, {x + 16, y + 16}}, 2), stem, ink, 1);
         Outlined(c, Ellipse(x + 11, y + 25, 4, 2), stem, ink, 1);
         for (int k = 0; k < 5; ++k) {
-            float a = k * 2 * kPi / 5 - kPi / 2;
+            float a = k * 2 * PI / 5 - PI / 2;
             Outlined(c, Circle(x + 16 + 5 * std::cos(a), y + 12 + 5 * std::sin(a), 3.6f), petal, ink, lw);
         }
         Outlined(c, Circle(x + 16, y + 12, 3), art.C("flower.heart"), ink, 1);
@@ -483,7 +483,7 @@ void Deco(Canvas& c, const Art& art, float x, float y, const std::string& what, 
         std::string d = what.substr(10);
         float ax = x + 16, ay = y + 11.5f;
         std::vector<std::pair<float, float>> a = {{-7, -2}, {1, -2}, {1, -6}, {8, 0}, {1, 6}, {1, 2}, {-7, 2}};
-        float ang = d == "right" ? 0 : d == "left" ? kPi : d == "up" ? -kPi / 2 : kPi / 2;
+        float ang = d == "right" ? 0 : d == "left" ? PI : d == "up" ? -PI / 2 : PI / 2;
         for (auto& p : a) {
             float px = p.first * 1.1f, py = p.second * 1.1f;
             p = {ax + px * std::cos(ang) - py * std::sin(ang), ay + px * std::sin(ang) + py * std::cos(ang)};

@@ -23,7 +23,7 @@ struct AudioFile {
     const char* output;  // below the output folder
 };
 
-const AudioFile kAudioFiles[] = {
+const AudioFile AUDIO_FILES[] = {
     {"music/stage1.txt", "bgm/stage1.mp3"},
     {"music/stage2.txt", "bgm/stage2.mp3"},
     {"music/stage3.txt", "bgm/stage3.mp3"},
@@ -48,7 +48,7 @@ const AudioFile kAudioFiles[] = {
     {"sound/stageclear.txt", "sound/stageclear.mp3"},
 };
 
-constexpr std::uintmax_t kMaxSourceBytes = 1 << 20;
+constexpr std::uintmax_t MAX_SOURCE_BYTES = 1 << 20;
 
 bool ReadSource(const std::string& path, std::string* text, std::string* error) {
     std::error_code ec;
@@ -57,7 +57,7 @@ bool ReadSource(const std::string& path, std::string* text, std::string* error) 
         *error = path + ": cannot be read";
         return false;
     }
-    if (size > kMaxSourceBytes) {
+    if (size > MAX_SOURCE_BYTES) {
         *error = path + ": larger than a note source can be (1 MiB)";
         return false;
     }
@@ -84,9 +84,9 @@ bool MakeAudioFile(const AudioFile& file, const std::string& assetsDir, const st
     bool parsed = isMusic || LooksLikeScore(text) ? ParseScore(text, sourcePath, &plan, error)
                                                   : ParseEffect(text, sourcePath, &plan, error);
     if (!parsed) return false;
-    if (ToneSeconds(plan) > kMaxToneSeconds) {
+    if (ToneSeconds(plan) > MAX_TONE_SECONDS) {
         *error = sourcePath + ": too many notes to render (" + std::to_string(int(ToneSeconds(plan))) +
-                 " seconds of sound, at most " + std::to_string(int(kMaxToneSeconds)) + ")";
+                 " seconds of sound, at most " + std::to_string(int(MAX_TONE_SECONDS)) + ")";
         return false;
     }
     std::vector<float> samples = RenderPlan(plan);
@@ -117,7 +117,7 @@ bool GenerateAudio(const std::string& assetsDir, const std::string& outDir) {
             return false;
         }
     }
-    constexpr size_t count = sizeof kAudioFiles / sizeof kAudioFiles[0];
+    constexpr size_t count = sizeof AUDIO_FILES / sizeof AUDIO_FILES[0];
     std::vector<std::string> errors(count);
     std::vector<char> succeeded(count, 0);
     std::mutex encoderSetupLock;
@@ -125,7 +125,7 @@ bool GenerateAudio(const std::string& assetsDir, const std::string& outDir) {
     workers.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         workers.emplace_back([&, i] {
-            succeeded[i] = MakeAudioFile(kAudioFiles[i], assetsDir, outDir, encoderSetupLock, &errors[i]);
+            succeeded[i] = MakeAudioFile(AUDIO_FILES[i], assetsDir, outDir, encoderSetupLock, &errors[i]);
         });
     }
     for (std::thread& worker : workers) worker.join();

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double TWO_PI = 6.283185307179586;
 
 // Softens the jump of a pulse or saw edge over one sample, which keeps high
 // notes from turning into a hiss of aliases.
@@ -29,7 +29,7 @@ uint32_t NextRandom(uint32_t& state) {
 }
 
 float OnePoleCoefficient(double cutoff) {
-    double w = kTwoPi * cutoff / kSampleRate;
+    double w = TWO_PI * cutoff / SAMPLE_RATE;
     return float(w / (1.0 + w));
 }
 
@@ -38,9 +38,9 @@ float OnePoleCoefficient(double cutoff) {
 float MidiFrequency(float midi) { return 440.0f * std::exp2((midi - 69.0f) / 12.0f); }
 
 int ParseNoteName(const std::string& text) {
-    static const int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // a..g
+    static const int SEMITONE[7] = {9, 11, 0, 2, 4, 5, 7};  // a..g
     if (text.size() < 2 || text[0] < 'a' || text[0] > 'g') return -1;
-    int semitone = kSemitone[text[0] - 'a'];
+    int semitone = SEMITONE[text[0] - 'a'];
     size_t pos = 1;
     if (text[pos] == '#') {
         ++semitone;
@@ -56,12 +56,12 @@ int ParseNoteName(const std::string& text) {
 void RenderTone(const Tone& tone, std::vector<float>& mix, bool wrap) {
     const int64_t length = int64_t(mix.size());
     if (length == 0 || tone.volume <= 0.0f) return;
-    const int64_t startSample = std::llround(tone.start * kSampleRate);
-    const int64_t gateSamples = std::max<int64_t>(1, std::llround(tone.gate * kSampleRate));
-    const int64_t attackSamples = std::max<int64_t>(1, std::llround(tone.attack * kSampleRate));
-    const int64_t decaySamples = std::max<int64_t>(1, std::llround(tone.decay * kSampleRate));
+    const int64_t startSample = std::llround(tone.start * SAMPLE_RATE);
+    const int64_t gateSamples = std::max<int64_t>(1, std::llround(tone.gate * SAMPLE_RATE));
+    const int64_t attackSamples = std::max<int64_t>(1, std::llround(tone.attack * SAMPLE_RATE));
+    const int64_t decaySamples = std::max<int64_t>(1, std::llround(tone.decay * SAMPLE_RATE));
     // A release of a few samples would click, so it never goes below 2 ms.
-    const int64_t releaseSamples = std::max<int64_t>(88, std::llround(tone.release * kSampleRate));
+    const int64_t releaseSamples = std::max<int64_t>(88, std::llround(tone.release * SAMPLE_RATE));
     const int64_t totalSamples = gateSamples + releaseSamples;
     const float sustain = std::clamp(tone.sustain, 0.0f, 1.0f);
 
@@ -75,19 +75,19 @@ void RenderTone(const Tone& tone, std::vector<float>& mix, bool wrap) {
     };
     const float levelAtRelease = envelopeBeforeRelease(gateSamples);
 
-    double increment = double(tone.freq) / kSampleRate;
+    double increment = double(tone.freq) / SAMPLE_RATE;
     double slideFactor = 1.0;
     int64_t slideSamples = 0;
     if (tone.freqTo > 0.0f && tone.freq > 0.0f) {
-        slideSamples = tone.slide > 0.0f ? std::max<int64_t>(1, std::llround(tone.slide * kSampleRate))
+        slideSamples = tone.slide > 0.0f ? std::max<int64_t>(1, std::llround(tone.slide * SAMPLE_RATE))
                                          : gateSamples;
         slideFactor = std::pow(double(tone.freqTo) / tone.freq, 1.0 / double(slideSamples));
     }
     const int64_t arpSamples =
-        tone.arpCount > 0 && tone.arpStep > 0.0f ? std::max<int64_t>(1, std::llround(tone.arpStep * kSampleRate)) : 0;
-    const int64_t vibratoStart = std::llround(tone.vibratoDelay * kSampleRate);
-    const double vibratoIncrement = double(tone.vibratoRate) / kSampleRate;
-    const float vibratoFadeSamples = 0.15f * kSampleRate;
+        tone.arpCount > 0 && tone.arpStep > 0.0f ? std::max<int64_t>(1, std::llround(tone.arpStep * SAMPLE_RATE)) : 0;
+    const int64_t vibratoStart = std::llround(tone.vibratoDelay * SAMPLE_RATE);
+    const double vibratoIncrement = double(tone.vibratoRate) / SAMPLE_RATE;
+    const float vibratoFadeSamples = 0.15f * SAMPLE_RATE;
 
     float lowpassCoefficient = tone.lowpass > 0.0f ? OnePoleCoefficient(tone.lowpass) : 0.0f;
     double cutoff = tone.lowpass;
@@ -124,7 +124,7 @@ void RenderTone(const Tone& tone, std::vector<float>& mix, bool wrap) {
         if (arpSamples) step *= tone.arpRatio[(i / arpSamples) % tone.arpCount];
         if (tone.vibratoDepth > 0.0f && i >= vibratoStart) {
             float fade = std::min(1.0f, float(i - vibratoStart) / vibratoFadeSamples);
-            float semitones = tone.vibratoDepth * fade * float(std::sin(kTwoPi * vibratoPhase));
+            float semitones = tone.vibratoDepth * fade * float(std::sin(TWO_PI * vibratoPhase));
             step *= std::exp2(semitones / 12.0f);
             vibratoPhase += vibratoIncrement;
             if (vibratoPhase >= 1.0) vibratoPhase -= 1.0;
@@ -148,7 +148,7 @@ void RenderTone(const Tone& tone, std::vector<float>& mix, bool wrap) {
             value = float(4.0 * std::fabs(phase - 0.5) - 1.0);
             break;
         case WAVE_SINE:
-            value = float(std::sin(kTwoPi * phase));
+            value = float(std::sin(TWO_PI * phase));
             break;
         default:
             value = noiseValue;
@@ -207,11 +207,11 @@ void FinishMix(std::vector<float>& mix, float lowpass, float targetRms, float pe
         return;
     }
     // A few chance peaks (narrow pulses lining up) should not make a whole
-    // piece quieter than the others: up to kHeadroom above the limit, peaks
+    // piece quieter than the others: up to HEADROOM above the limit, peaks
     // are rounded off by a soft knee instead, which never reaches the limit.
-    constexpr float kHeadroom = 1.4f;
+    constexpr float HEADROOM = 1.4f;
     const float rms = float(std::sqrt(sumSquares / double(mix.size())));
-    const float scale = std::min(targetRms / rms, kHeadroom * peakLimit / peak);
+    const float scale = std::min(targetRms / rms, HEADROOM * peakLimit / peak);
     const float knee = 0.75f * peakLimit;
     const float span = peakLimit - knee;
     const bool limit = scale * peak > knee;
@@ -232,7 +232,7 @@ double ToneSeconds(const SoundPlan& plan) {
 }
 
 std::vector<float> RenderPlan(const SoundPlan& plan) {
-    std::vector<float> mix(size_t(std::llround(plan.lengthSeconds * kSampleRate)), 0.0f);
+    std::vector<float> mix(size_t(std::llround(plan.lengthSeconds * SAMPLE_RATE)), 0.0f);
     for (const Tone& tone : plan.tones) RenderTone(tone, mix, plan.loop);
     FinishMix(mix, plan.lowpass, plan.loudness, plan.peak, plan.loop);
     return mix;

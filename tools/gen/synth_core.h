@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-constexpr int kSampleRate = 44100;
+constexpr int SAMPLE_RATE = 44100;
 
 enum Wave { WAVE_PULSE, WAVE_TRIANGLE, WAVE_SAW, WAVE_SINE, WAVE_NOISE };
 
@@ -58,7 +58,7 @@ struct SoundPlan {
 // Seconds of sounding notes a plan may hold (every tone counted with its
 // release), which keeps a faulty source from stalling the build: the largest
 // piece of the game holds under 1000.
-constexpr double kMaxToneSeconds = 10000;
+constexpr double MAX_TONE_SECONDS = 10000;
 double ToneSeconds(const SoundPlan& plan);
 
 std::vector<float> RenderPlan(const SoundPlan& plan);

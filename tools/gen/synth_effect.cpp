@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kMaxEffectSeconds = 10.0;
+constexpr double MAX_EFFECT_SECONDS = 10.0;
 
 bool InRange(double value, double low, double high) { return value >= low && value <= high; }
 
@@ -49,27 +49,27 @@ std::string ApplySetting(const std::string& word, ToneLine* line) {
         return true;
     };
     bool ok;
-    if (key == "at") ok = one(0, kMaxEffectSeconds, &tone.start);
-    else if (key == "hold") ok = one(0, kMaxEffectSeconds, &tone.gate);
+    if (key == "at") ok = one(0, MAX_EFFECT_SECONDS, &tone.start);
+    else if (key == "hold") ok = one(0, MAX_EFFECT_SECONDS, &tone.gate);
     else if (key == "freq") ok = one(1, 44100, &tone.freq);
     else if (key == "to") ok = one(1, 44100, &tone.freqTo);
-    else if (key == "slide") ok = one(0, kMaxEffectSeconds, &tone.slide);
+    else if (key == "slide") ok = one(0, MAX_EFFECT_SECONDS, &tone.slide);
     else if (key == "duty") ok = one(0.01, 0.99, &tone.duty);
-    else if (key == "a") ok = one(0, kMaxEffectSeconds, &tone.attack);
-    else if (key == "d") ok = one(0, kMaxEffectSeconds, &tone.decay);
+    else if (key == "a") ok = one(0, MAX_EFFECT_SECONDS, &tone.attack);
+    else if (key == "d") ok = one(0, MAX_EFFECT_SECONDS, &tone.decay);
     else if (key == "s") ok = one(0, 1, &tone.sustain);
-    else if (key == "r") ok = one(0, kMaxEffectSeconds, &tone.release);
+    else if (key == "r") ok = one(0, MAX_EFFECT_SECONDS, &tone.release);
     else if (key == "vol") ok = one(0, 4, &tone.volume);
     else if (key == "lowpass") ok = one(0, 20000, &tone.lowpass);
     else if (key == "lowpassto") ok = one(0, 20000, &tone.lowpassTo);
     else if (key == "highpass") ok = one(0, 20000, &tone.highpass);
     else if (key == "repeat") ok = one(1, 64, &line->repeat);
-    else if (key == "every") ok = one(0, kMaxEffectSeconds, &line->every);
+    else if (key == "every") ok = one(0, MAX_EFFECT_SECONDS, &line->every);
     else if (key == "step") ok = one(-48, 48, &line->step);
     else if (key == "fade") ok = one(0, 4, &line->fade);
     else if (key == "vib") {
         ok = (v.size() == 2 || v.size() == 3) && InRange(v[0], 0, 60) && InRange(v[1], 0, 24) &&
-             (v.size() == 2 || InRange(v[2], 0, kMaxEffectSeconds));
+             (v.size() == 2 || InRange(v[2], 0, MAX_EFFECT_SECONDS));
         if (ok) {
             tone.vibratoRate = float(v[0]);
             tone.vibratoDepth = float(v[1]);
@@ -125,7 +125,7 @@ bool ParseEffect(const std::string& text, const std::string& fileName, SoundPlan
         double value;
         if (words.size() != 2 || !ParseNumber(words[1], &value)) return fail("\"" + command + "\" takes one number");
         if (command == "length") {
-            if (!InRange(value, 0.01, kMaxEffectSeconds)) return fail("length must be 0.01..10 seconds");
+            if (!InRange(value, 0.01, MAX_EFFECT_SECONDS)) return fail("length must be 0.01..10 seconds");
             plan->lengthSeconds = value;
         } else if (command == "peak") {
             if (!InRange(value, 0.05, 0.99)) return fail("peak must be 0.05..0.99");

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kBitrate = 96;
+constexpr int BITRATE = 96;
 
 struct LameCloser {
     lame_t lame;
@@ -27,12 +27,12 @@ bool EncodeMp3(const std::vector<float>& samples, std::mutex& setupLock, std::ve
             *error = "the MP3 encoder could not start";
             return false;
         }
-        lame_set_in_samplerate(lame, kSampleRate);
-        lame_set_out_samplerate(lame, kSampleRate);
+        lame_set_in_samplerate(lame, SAMPLE_RATE);
+        lame_set_out_samplerate(lame, SAMPLE_RATE);
         lame_set_num_channels(lame, 1);
         lame_set_mode(lame, MONO);
         lame_set_VBR(lame, vbr_off);
-        lame_set_brate(lame, kBitrate);
+        lame_set_brate(lame, BITRATE);
         lame_set_quality(lame, 2);
         lame_set_bWriteVbrTag(lame, 1);
         if (lame_init_params(lame) < 0) {

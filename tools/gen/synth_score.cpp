@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr int kTicksPerWhole = 384;
-constexpr int kTicksPerQuarter = 96;
-constexpr int kMaxChordNotes = 4;
-constexpr size_t kMaxTokensPerLine = 100000;
-constexpr size_t kMaxEvents = 200000;
-constexpr size_t kMaxTones = 400000;
-constexpr double kMaxSeconds = 180.0;
+constexpr int TICKS_PER_WHOLE = 384;
+constexpr int TICKS_PER_QUARTER = 96;
+constexpr int MAX_CHORD_NOTES = 4;
+constexpr size_t MAX_TOKENS_PER_LINE = 100000;
+constexpr size_t MAX_EVENTS = 200000;
+constexpr size_t MAX_TONES = 400000;
+constexpr double MAX_SECONDS = 180.0;
 
 struct Instrument {
     std::string name;
@@ -32,7 +32,7 @@ struct Instrument {
 
 struct Event {
     int tick = 0, ticks = 0;
-    int pitch[kMaxChordNotes] = {};  // MIDI notes, or drum letters on a kit voice
+    int pitch[MAX_CHORD_NOTES] = {};  // MIDI notes, or drum letters on a kit voice
     int count = 0;
     int slideTo = -1;
     float accent = 1.0f;
@@ -41,7 +41,7 @@ struct Event {
 struct Voice {
     std::vector<Event> events;
     int position = 0;          // ticks written so far
-    int defaultTicks = kTicksPerWhole / 4;
+    int defaultTicks = TICKS_PER_WHOLE / 4;
     int lastNote = -1;         // index of the event a "~" extends
 };
 
@@ -65,7 +65,7 @@ struct Reader {
     std::string* error = nullptr;
 
     double tempo = 0;
-    int barTicks = kTicksPerWhole;
+    int barTicks = TICKS_PER_WHOLE;
     bool loop = true;
     float loudness = 0.17f, peak = 0.89f, lowpass = 11000.0f;
     std::vector<Instrument> instruments;
@@ -107,7 +107,7 @@ bool InRange(double value, double low, double high) { return value >= low && val
 // Ticks as quarter-note beats for messages: "2.5".
 std::string Beats(int ticks) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", double(ticks) / kTicksPerQuarter);
+    std::snprintf(text, sizeof text, "%g", double(ticks) / TICKS_PER_QUARTER);
     return text;
 }
 
@@ -247,7 +247,7 @@ bool Reader::Expand(const std::vector<std::string>& in, int depth, std::vector<s
             if (!Expand(inner, depth + 1, &expanded)) return false;
             for (int r = 0; r < repeat; ++r) {
                 out->insert(out->end(), expanded.begin(), expanded.end());
-                if (out->size() > kMaxTokensPerLine) return Fail("line expands to too many notes");
+                if (out->size() > MAX_TOKENS_PER_LINE) return Fail("line expands to too many notes");
             }
             i = after - 1;
         } else if (token == ")") {
@@ -258,7 +258,7 @@ bool Reader::Expand(const std::vector<std::string>& in, int depth, std::vector<s
             if (!Expand(macro->second, depth + 1, out)) return false;
         } else {
             out->push_back(token);
-            if (out->size() > kMaxTokensPerLine) return Fail("line expands to too many notes");
+            if (out->size() > MAX_TOKENS_PER_LINE) return Fail("line expands to too many notes");
         }
     }
     return true;
@@ -280,11 +280,11 @@ bool Reader::ParseNote(const std::string& token, bool kit, Event* event, bool* i
         bool dotted = !length.empty() && length.back() == '.';
         if (dotted) length.pop_back();
         double n;
-        if (!ParseNumber(length, &n) || n != std::floor(n) || !InRange(n, 1, kTicksPerWhole) ||
-            kTicksPerWhole % int(n) != 0) {
+        if (!ParseNumber(length, &n) || n != std::floor(n) || !InRange(n, 1, TICKS_PER_WHOLE) ||
+            TICKS_PER_WHOLE % int(n) != 0) {
             return Fail("malformed note length in \"" + token + "\"");
         }
-        int ticks = kTicksPerWhole / int(n);
+        int ticks = TICKS_PER_WHOLE / int(n);
         if (dotted) {
             if (ticks % 2) return Fail("a dotted note that short does not fit: \"" + token + "\"");
             ticks = ticks * 3 / 2;
@@ -303,7 +303,7 @@ bool Reader::ParseNote(const std::string& token, bool kit, Event* event, bool* i
     while (true) {
         size_t plus = chord.find('+', begin);
         std::string name = chord.substr(begin, plus - begin);
-        if (event->count == kMaxChordNotes) return Fail("more than 4 notes in a chord: \"" + token + "\"");
+        if (event->count == MAX_CHORD_NOTES) return Fail("more than 4 notes in a chord: \"" + token + "\"");
         int pitch;
         if (kit) {
             if (name.size() != 1 || std::string("ksohctl").find(name[0]) == std::string::npos) {
@@ -354,13 +354,13 @@ bool Reader::ParseVoiceLine(const std::string& voiceName, const std::string& not
         } else if (isRest) {
             voice.lastNote = -1;
         } else {
-            if (++eventCount > kMaxEvents) return Fail("more notes than a piece can hold");
+            if (++eventCount > MAX_EVENTS) return Fail("more notes than a piece can hold");
             event.tick = voice.position;
             voice.lastNote = int(voice.events.size());
             voice.events.push_back(event);
         }
         voice.position += event.ticks;
-        if (voice.position > kTicksPerWhole * 2000) return Fail("section too long");
+        if (voice.position > TICKS_PER_WHOLE * 2000) return Fail("section too long");
     }
     return true;
 }
@@ -415,7 +415,7 @@ bool Reader::ParseLine(const std::string& text) {
             (unit != 2 && unit != 4 && unit != 8 && unit != 16) || beats != std::floor(beats)) {
             return Fail("meter must look like 4/4 or 6/8");
         }
-        barTicks = int(beats) * kTicksPerWhole / int(unit);
+        barTicks = int(beats) * TICKS_PER_WHOLE / int(unit);
     } else if (command == "mode") {
         if (value != "loop" && value != "once") return Fail("mode is loop or once");
         loop = value == "loop";
@@ -455,9 +455,9 @@ bool Reader::Check() {
     for (const PlayItem& item : play) {
         const Section& section = sections[size_t(item.section)];
         double sectionTempo = section.tempo > 0 ? section.tempo : tempo;
-        seconds += item.repeat * section.ticks * 60.0 / (sectionTempo * kTicksPerQuarter);
+        seconds += item.repeat * section.ticks * 60.0 / (sectionTempo * TICKS_PER_QUARTER);
     }
-    if (seconds > kMaxSeconds) return Fail("the piece lasts longer than 180 seconds");
+    if (seconds > MAX_SECONDS) return Fail("the piece lasts longer than 180 seconds");
     return true;
 }
 
@@ -522,12 +522,12 @@ void Reader::MakeTones(SoundPlan* plan) const {
     for (const PlayItem& item : play) {
         const Section& section = sections[size_t(item.section)];
         const double sectionTempo = section.tempo > 0 ? section.tempo : tempo;
-        const double secondsPerTick = 60.0 / (sectionTempo * kTicksPerQuarter);
+        const double secondsPerTick = 60.0 / (sectionTempo * TICKS_PER_QUARTER);
         for (int pass = 0; pass < item.repeat; ++pass) {
             for (const auto& [index, voice] : section.voices) {
                 const Instrument& instrument = instruments[size_t(index)];
                 for (const Event& event : voice.events) {
-                    if (plan->tones.size() > kMaxTones) return;
+                    if (plan->tones.size() > MAX_TONES) return;
                     const double start = sectionStart + event.tick * secondsPerTick;
                     const double length = event.ticks * secondsPerTick;
                     const float volume = instrument.base.volume * event.accent;
@@ -653,7 +653,7 @@ bool ParseScore(const std::string& text, const std::string& fileName, SoundPlan*
     plan->peak = reader.peak;
     plan->lowpass = reader.lowpass;
     reader.MakeTones(plan);
-    if (plan->tones.size() > kMaxTones) {
+    if (plan->tones.size() > MAX_TONES) {
         *error = SourceError(fileName, reader.line, "too many notes");
         return false;
     }
