@@ -2,6 +2,8 @@
 // capacities of the tables.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "shell/startup.h"
 #include "stage/background.h"
 #include "stage/bosses.h"
@@ -14,6 +16,7 @@
 #include "stage/player.h"
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
+#include "stage/switches.h"
 #include "support/map_fixture.h"
 
 namespace {
@@ -137,6 +140,18 @@ TEST(StageLoader, BossHitPointsAndFireballsFollowTheDifficulty) {
         EXPECT_EQ(maxFireballs, d == 0 ? 8 : 6);
         EXPECT_EQ(fireballActive[3], 0);
     }
+}
+
+TEST(StageLoader, ClearsWhatTheLastStageLeftRunning) {
+    // A countdown, the goal and the tables of the stage played before.
+    switchAActive = switchBActive = switchCActive = 1;
+    switchATimer = switchBTimer = switchCTimer = 300;
+    goalPresent = 1;
+    enemy1Count = liftCount = starBlockCount = heartCount = routeMarkerCount = 3;
+    LoadFixture(FixtureMap(20, 15));
+    const int left[] = {switchAActive, switchBActive, switchCActive, switchATimer, switchBTimer, switchCTimer,
+                        goalPresent,   enemy1Count,   liftCount,     starBlockCount, heartCount, routeMarkerCount};
+    for (size_t i = 0; i < std::size(left); i++) EXPECT_EQ(left[i], 0) << i;
 }
 
 TEST(StageLoader, KeepsTheFirstRecordsWhenAMapOverfillsATable) {

@@ -110,6 +110,22 @@ TEST_F(MapFile, AcceptsALargerDataSizeThanTheCellsNeed) {
     EXPECT_EQ(tileMap[0][0][2], fmfBuffer[2 * 310]);
 }
 
+TEST_F(MapFile, TheLargestWidthAndHeightAreRead) {
+    struct Case {
+        int width, height;
+    } cases[] = {{1024, 1}, {1, 1024}, {256, 256}};
+    for (const Case& c : cases) {
+        FmfFile f;
+        f.width = c.width;
+        f.height = c.height;
+        UseMaps({{"map/edge.fmf", MakeFmf(f)}});
+        ReadStageMap(L"data/map/edge.fmf");
+        EXPECT_EQ(mapWidth, c.width);
+        EXPECT_EQ(mapHeight, c.height);
+        EXPECT_EQ(tileMap[c.width - 1][c.height - 1][0], (c.width - 1 + c.height - 1) % 200 + 1) << c.width;
+    }
+}
+
 struct BadHeader {
     const char* name;
     FmfFile file;
