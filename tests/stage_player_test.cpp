@@ -335,6 +335,23 @@ TEST_F(Player, WindPushesWithoutWalkingAndWalkingCyclesEightFrames) {
     }
 }
 
+TEST_F(Player, TheWalkCycleStepsWhenTheDistancePassesNineAndAHalf) {
+    // One frame without keys: friction takes 0.15 off the speed, then the
+    // move adds the rest to the distance walked.
+    struct Case {
+        float distance, velX;
+        int animFrame;
+    } cases[] = {{9.0f, 0.7f, 1}, {9.0f, 0.6f, 0}, {-9.0f, -0.7f, 1}, {-9.0f, -0.6f, 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        walkDistance = c.distance;
+        playerVelX = c.velX;
+        Run("", 1);
+        EXPECT_EQ(playerAnimFrame, c.animFrame) << c.distance << " " << c.velX;
+        EXPECT_EQ(walkDistance == 0.0f, c.animFrame == 1) << c.distance << " " << c.velX;
+    }
+}
+
 TEST_F(Player, PipeEntryNeedsTheExactMouthAndForSidesAStandingPlayer) {
     struct Case {
         int contact;
