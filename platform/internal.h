@@ -138,6 +138,8 @@ namespace test {
 // Begins headless mode with a script given as text (as PLATFORM_SCRIPT would).
 // Returns false and fills `error` when the script is refused.
 bool BeginHeadless(const std::string& scriptText, std::string* error = nullptr);
+// Moves the scripted run to a frame without flipping (no shots, no limit).
+void SetScriptFrame(int frame);
 // Called after every ScreenFlip with the frame number just completed.
 void SetFlipHook(std::function<void(int frame)> hook);
 // Routes log lines to a callback in addition to PLATFORM_LOG.

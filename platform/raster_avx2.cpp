@@ -7,8 +7,12 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace platform::raster {
 namespace {
@@ -66,7 +70,11 @@ const Spans avx2Spans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan
 
 }  // namespace platform::raster
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #else
 

@@ -456,6 +456,7 @@ bool BeginHeadless(const std::string& scriptText, std::string* error) {
 }
 
 void SetFlipHook(std::function<void(int frame)> hook) { flipHook = std::move(hook); }
+void SetScriptFrame(int frameNumber) { frame = frameNumber < 1 ? 1 : frameNumber; }
 }  // namespace test
 
 }  // namespace platform
