@@ -29,6 +29,10 @@ namespace {
 const char* const TEXTURE_FAILED = "msgbox 40010 1 テクスチャーの読み込みに失敗しました。";
 const char* const SOUND_FAILED = "msgbox 40010 1 サウンドの読み込みに失敗しました。";
 const char* const NO_DATA = "msgbox 40010 1 data.bin ファイルが見つかりませんでした。";
+const char* const SAVE_FAILED = "msgbox 40010 1 セーブデータの読み書きに失敗しました。";
+// Every load finishes by the first loading frame, so a failure is seen only
+// in the last one.
+const char* const LAST_FRAME_SCRIPT = "answer yes\nanswer no\nkey escape 20 400\nlimit 2000\n";
 // Keyboard, windowed; the escape key in the title's fade ends a normal run.
 // A few loads finish per frame, so a failed one is seen by the loading screen
 // in a later frame rather than in the last.
@@ -155,6 +159,17 @@ TEST(HostileData, EveryHoleEndsInItsOwnErrorWithinTwiceTheNormalMemory) {
     const std::vector<Hole> holes = {
         {"fifo_data_bin", [](const std::string& f) { ASSERT_EQ(mkfifo((f + "/data.bin").c_str(), 0600), 0); },
          START_SCRIPT, 255, NO_DATA},
+        {"fifo_save_dat",
+         [](const std::string& f) {
+             CopySampleData(f);
+             ASSERT_EQ(mkfifo((f + "/save.dat").c_str(), 0600), 0);
+         },
+         START_SCRIPT, 255, SAVE_FAILED},
+        {"last_frame_empty_tile_sheet", [](const std::string& f) { WithEntries(f, {"texture/tile.png"}, {}); },
+         LAST_FRAME_SCRIPT, 255, TEXTURE_FAILED},
+        {"last_frame_corrupt_effect",
+         [](const std::string& f) { WithEntries(f, {"sound/stageclear.mp3"}, std::vector<uint8_t>(4096, 0x5A)); },
+         LAST_FRAME_SCRIPT, 255, SOUND_FAILED},
         {"png_text_chunk", [](const std::string& f) { WithEntries(f, {"texture/star.png"}, PngWithHugeTextChunk()); },
          START_SCRIPT, 255, TEXTURE_FAILED},
         {"oversized_entry",
