@@ -131,7 +131,9 @@ TEST_F(DialogBoxes, ShowTheTextTheMarkAndTheButtons) {
             const BoxRect& b = box.buttons[i];
             EXPECT_GE(b.y, box.buttonStrip.y);
             EXPECT_LE(b.x + b.w, box.width - 8);
-            if (i > 0) EXPECT_GT(b.x, box.buttons[i - 1].x + box.buttons[i - 1].w) << "buttons overlap";
+            if (i > 0) {
+                EXPECT_GT(b.x, box.buttons[i - 1].x + box.buttons[i - 1].w) << "buttons overlap";
+            }
             int labelWidth = GetDrawStringWidthToHandle(c.labels[i].c_str(), static_cast<int>(c.labels[i].size()),
                                                         referenceFont);
             EXPECT_TRUE(ShowsText(picture, b.x + (b.w - labelWidth) / 2, b.y + (b.h - box.lineHeight) / 2, c.labels[i],

@@ -1,43 +1,18 @@
 #include "support/effect_log.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <vector>
 
-#include "platform/archive_format.h"
 #include "platform/internal.h"
-#include "platform/platform.h"
-#include "stage/assets.h"
+#include "support/play_globals.h"
 
 static std::vector<std::string> effectStarts;
 
 void LoadLoggedEffects(const std::string& testName) { LoadLoggedEffects(testName, {}); }
 
+// The handles come from the shared logged sounds; only the sink is this
+// file's own, as it also keeps the readme's "open" lines.
 void LoadLoggedEffects(const std::string& testName, const std::vector<archive::Entry>& extraEntries) {
-    std::vector<archive::Entry> entries = extraEntries;
-    std::vector<const wchar_t*> files(std::begin(soundFiles), std::end(soundFiles));
-    files.insert(files.end(), std::begin(bgmFiles), std::end(bgmFiles));
-    for (const wchar_t* file : files) {
-        std::wstring wide(file);
-        std::string name(wide.begin() + 5, wide.end());  // below "data/"
-        entries.push_back({name, std::vector<uint8_t>(name.begin(), name.end())});
-    }
-    std::string key, error;
-    ASSERT_TRUE(archive::ReadKeyFile(TEST_KEY_FILE, &key, &error)) << error;
-    std::string path = testing::TempDir() + testName + "-" + std::to_string(getpid()) + ".bin";
-    ASSERT_TRUE(archive::Write(path, entries, key, &error)) << error;
-    platform::test::SetArchivePath(path);
-    SetDXArchiveExtension(L"bin");
-    SetDXArchiveKeyString(std::wstring(key.begin(), key.end()).c_str());
-    for (int i = 0; i < SOUND_COUNT; i++) {
-        soundHandles[i] = LoadSoundMem(soundFiles[i], soundVoices[i]);
-        ASSERT_NE(soundHandles[i], -1) << i;
-    }
-    for (int i = 0; i < BGM_COUNT; i++) {
-        bgmHandles[i] = LoadSoundMem(bgmFiles[i], 1);
-        ASSERT_NE(bgmHandles[i], -1) << i;
-    }
+    LoadLoggedSounds(testName, extraEntries);
     platform::test::SetLogSink([](const std::string& line) {
         for (const char* kind : {"play ", "stop ", "open "}) {
             if (line.rfind(kind, 0) == 0) effectStarts.push_back(line);
