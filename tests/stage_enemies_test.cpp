@@ -20,6 +20,7 @@
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"
+#include "support/enemy_fixture.h"
 
 namespace {
 
@@ -63,30 +64,13 @@ uint32_t Reddened(uint32_t argb) {
            static_cast<uint32_t>(Div255(static_cast<int>(argb & 0xFF) * 63));
 }
 
-class Enemies : public testing::Test {
+class Enemies : public EnemyWorld {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(platform::test::BeginHeadless(""));
-        paused = 0;
-        stageRunning = 1;
-        clearState = CLEAR_NONE;
-        gameOverState = GAME_OVER_NONE;
-        seEnabled = 0;
-        difficulty = DIFFICULTY_NORMAL;
-        lifePerDifficulty[DIFFICULTY_NORMAL] = 6;
-        mapWidth = 40;
+        EnemyWorld::SetUp();
         mapHeight = 15;
-        scrollX = scrollY = 0.0f;
         playerX = playerY = 5000.0f;  // far from everything
-        playerVelX = playerVelY = 0.0f;
-        playerInvincible = playerInvincibleTimer = 0;
-        playerCaught = escapePressCount = 0;
-        barrierActive = barrierCooldown = barrierHits = 0;
-        enemy1Count = enemy2Count = enemy3Count = enemy4Count = 0;
-        enemy5Count = enemy6Count = enemy7Count = enemy8Count = 0;
-        routeMarkerCount = 0;
         maxFireballs = 8;
-        for (int i = 0; i < FIREBALL_SLOTS; i++) fireballActive[i] = 0;
         if (sheet == 0) sheet = MakeSheet();
         textureHandles[TEX_ENEMY1] = textureHandles[TEX_ENEMY4] = textureHandles[TEX_ENEMY5] = sheet;
     }

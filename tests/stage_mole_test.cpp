@@ -24,6 +24,7 @@
 #include "stage/player.h"
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
+#include "support/enemy_fixture.h"
 
 namespace {
 
@@ -95,30 +96,16 @@ void UnloadBossSounds() {
     soundHandles[SOUND_HAMMER] = soundHandles[SOUND_DAMAGE] = hammerVoice2 = 0;
 }
 
-class Mole : public testing::Test {
+class Mole : public EnemyWorld {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(platform::test::BeginHeadless(""));
-        paused = 0;
-        stageRunning = 1;
-        clearState = CLEAR_NONE;
-        gameOverState = GAME_OVER_NONE;
-        titleMode = 0;
-        seEnabled = bgmEnabled = 0;
-        difficulty = DIFFICULTY_NORMAL;
-        lifePerDifficulty[DIFFICULTY_NORMAL] = 6;
+        EnemyWorld::SetUp();
         mapWidth = MAP_COLUMNS;
         mapHeight = MAP_ROWS;
         fmfLayerSize = MAP_COLUMNS * MAP_ROWS;
         std::memset(fmfBuffer, 0, 3 * fmfLayerSize);
-        scrollX = scrollY = 0.0f;
-        cameraFollow = 1;
         FarPlayer();
-        playerVelY = 0.0f;
-        playerInvincible = playerInvincibleTimer = 0;
-        barrierActive = barrierCooldown = barrierHits = 0;
         maxFireballs = 8;
-        for (int i = 0; i < FIREBALL_SLOTS; i++) fireballActive[i] = 0;
         boss2Active = boss3Active = boss4Active = 0;
         boss1Active = 1;
         boss1State = MOLE_ASLEEP;
