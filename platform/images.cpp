@@ -26,11 +26,14 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;  // 0xAARRGGBB
-    // Per pixel: the kind of the run of pixels it belongs to (RUN_CLEAR,
-    // RUN_OPAQUE, RUN_MIXED) and how many pixels of the run are left from it
-    // to the right, RUN_KIND | length. Drawing skips clear runs, copies opaque
-    // ones and blends only the mixed ones.
+    // Each row cut into runs of one kind (RUN_CLEAR, RUN_OPAQUE, RUN_MIXED),
+    // left to right, each run RUN_KIND | the column just past its end; row y's
+    // runs are runs[rowRuns[y]] up to runs[rowRuns[y + 1]]. Drawing skips
+    // clear runs, copies opaque ones and blends only the mixed ones. A list
+    // of runs rather than a run per pixel: most rows hold a few runs, and a
+    // table per pixel would cost half as much again as the pixels.
     std::vector<uint16_t> runs;
+    std::vector<uint32_t> rowRuns;
     int job = 0;                      // the load's async job; 0 when loaded in place
     std::atomic<bool> decoded{false};  // written by the loader
     bool waited = false;               // main thread only
@@ -84,12 +87,14 @@ uint16_t PixelKind(uint32_t pixel) {
 
 void MeasureRuns(Image& img) {
     static_assert(PNG_MAX_SIDE <= RUN_LENGTH);
-    img.runs.resize(img.pixels.size());
     struct Run {
         uint16_t kind;
         int start, length;
     };
     std::vector<Run> row;
+    std::vector<uint16_t> runs;
+    std::vector<uint32_t> rowRuns;
+    rowRuns.reserve(static_cast<size_t>(img.height) + 1);
     for (int y = 0; y < img.height; ++y) {
         const uint32_t* px = img.pixels.data() + static_cast<size_t>(y) * img.width;
         row.clear();
@@ -109,15 +114,28 @@ void MeasureRuns(Image& img) {
         };
         for (size_t i = 0; i < row.size(); ++i) absorb(i);
         for (size_t i = row.size(); i-- > 0;) absorb(i);
-        uint16_t* runs = img.runs.data() + static_cast<size_t>(y) * img.width;
+        rowRuns.push_back(static_cast<uint32_t>(runs.size()));
         for (size_t i = 0; i < row.size();) {
             size_t j = i + 1;
             while (j < row.size() && row[j].kind == row[i].kind) ++j;
             const int end = row[j - 1].start + row[j - 1].length;
-            for (int x = row[i].start; x < end; ++x) runs[x] = static_cast<uint16_t>(row[i].kind | (end - x));
+            runs.push_back(static_cast<uint16_t>(row[i].kind | end));
             i = j;
         }
     }
+    rowRuns.push_back(static_cast<uint32_t>(runs.size()));
+    runs.shrink_to_fit();
+    img.runs = std::move(runs);
+    img.rowRuns = std::move(rowRuns);
+}
+
+// The run of row y that holds column x (0 <= x < width).
+const uint16_t* RunAt(const Image& img, long long y, long long x) {
+    const uint16_t* first = img.runs.data() + img.rowRuns[static_cast<size_t>(y)];
+    const uint16_t* last = img.runs.data() + img.rowRuns[static_cast<size_t>(y) + 1];
+    return std::upper_bound(first, last, x, [](long long column, uint16_t run) {
+        return column < (run & RUN_LENGTH);
+    });
 }
 
 bool LoadInto(Image& img, const std::wstring& path) {
@@ -228,11 +246,11 @@ Rect InsideImage(Rect r, const Image& img) {
 void DrawRow(uint32_t* dst, const Image& img, int row, int c0, int c1, bool mirror,
              const raster::BlendSetup& b, uint32_t* scratch) {
     const uint32_t* src = img.pixels.data() + static_cast<size_t>(row) * img.width;
-    const uint16_t* runs = img.runs.data() + static_cast<size_t>(row) * img.width;
     const raster::Spans& spans = *raster::spans;
-    for (int c = c0; c < c1;) {
-        const int len = std::min<int>(runs[c] & RUN_LENGTH, c1 - c);
-        const uint16_t kind = runs[c] & RUN_KIND;
+    const uint16_t* run = RunAt(img, row, c0);
+    for (int c = c0; c < c1; ++run) {
+        const int len = std::min<int>(*run & RUN_LENGTH, c1) - c;
+        const uint16_t kind = *run & RUN_KIND;
         if (kind != RUN_CLEAR) {
             const uint32_t* from = src + c;
             uint32_t* out = dst + (mirror ? c1 - c - len : c - c0);
@@ -258,8 +276,8 @@ const std::vector<uint16_t>& RowKinds(Graph& g, const Image& img, Rect bounds) {
     } else if (g.rowKinds.size() != static_cast<size_t>(bounds.h)) {
         g.rowKinds.resize(static_cast<size_t>(bounds.h));
         for (long long j = 0; j < bounds.h; ++j) {
-            const uint16_t run = img.runs[static_cast<size_t>(bounds.y + j) * img.width + bounds.x];
-            g.rowKinds[j] = (run & RUN_LENGTH) >= bounds.w ? run & RUN_KIND : RUN_MIXED;
+            const uint16_t run = *RunAt(img, bounds.y + j, bounds.x);
+            g.rowKinds[j] = (run & RUN_LENGTH) >= bounds.x + bounds.w ? run & RUN_KIND : RUN_MIXED;
         }
     }
     return g.rowKinds;
