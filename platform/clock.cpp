@@ -3,12 +3,12 @@
 // A real run counts from the start of the process, so the 31-bit value does
 // not wrap within any session. A scripted run has a virtual clock that only
 // WaitTimer moves, so its frames come out the same on every machine.
-#include <sched.h>
 #include <sys/prctl.h>
+#include <time.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <thread>
 
 #include "internal.h"
 #include "platform.h"
@@ -20,11 +20,6 @@ using Clock = std::chrono::steady_clock;
 
 const Clock::time_point processStart = Clock::now();
 std::atomic<bool> clockUsed{false};
-
-// How long before its deadline a wait stops sleeping and starts yielding: a
-// little more than a sleep overshoots by on an idle machine once the timer
-// slack is cut, so the yielding costs next to nothing.
-constexpr auto YIELD_MARGIN = std::chrono::microseconds(150);
 
 int64_t ElapsedMs(Clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(at - processStart).count();
@@ -40,8 +35,10 @@ int GetNowCount() {
 
 // Waits waitTime milliseconds and not a good deal more: a plain sleep may
 // land a millisecond late, and the frame pacing, which schedules in whole
-// milliseconds, would lose that in every window. The thread sleeps to just
-// short of the moment and yields the rest.
+// milliseconds, would lose that in every window. The thread sleeps to the
+// moment itself, with the kernel's leave to run late cut to a microsecond,
+// so it wakes once, some tens of microseconds after the moment, and never
+// before it.
 int WaitTimer(int waitTime) {
     clockUsed = true;
     if (waitTime <= 0) return 0;
@@ -50,13 +47,18 @@ int WaitTimer(int waitTime) {
         return 0;
     }
     // The kernel may let a sleep run on by this much to group wake-ups; the
-    // default of 50 us would eat most of the margin.
+    // default is 50 us.
     thread_local bool slackCut = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
     (void)slackCut;
-    const Clock::time_point now = Clock::now();
-    const Clock::time_point deadline = now + std::chrono::milliseconds(waitTime);
-    if (deadline - now > YIELD_MARGIN) std::this_thread::sleep_until(deadline - YIELD_MARGIN);
-    while (Clock::now() < deadline) sched_yield();
+    // steady_clock is CLOCK_MONOTONIC, the clock GetNowCount reads.
+    const Clock::duration deadline = (Clock::now() + std::chrono::milliseconds(waitTime)).time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(deadline);
+    timespec at;
+    at.tv_sec = static_cast<time_t>(seconds.count());
+    at.tv_nsec = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - seconds).count());
+    // An absolute deadline: a signal that cuts the sleep short only resumes it.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
     return 0;
 }
 
