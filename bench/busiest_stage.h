@@ -36,6 +36,7 @@ inline bool StartGameData() {
     if (chdir(TEST_RUN_DIR) != 0) return false;
     if (!platform::test::BeginHeadless("")) return false;
     if (DxLib_Init() == -1) return false;
+    platform::DeferClears(true);  // as the game runs
     CreateFonts();
     OpenDataArchive();
     LoadTextures();

@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
     }
     SetWindowVisibleFlag(TRUE);
     SetDrawScreen(DX_SCREEN_BACK);
+    platform::DeferClears(true);  // as the game runs
     double initMs = Ms(start);
     CreateFonts();
     OpenDataArchive();

@@ -15,6 +15,42 @@ alignas(4096) uint32_t backBuffer[SCREEN_WIDTH * SCREEN_HEIGHT];
 // The loading screen draws before the game sets any state.
 DrawState drawState = {DX_BLENDMODE_NOBLEND, 0, 255, 255, 255};
 
+namespace {
+bool clearsDeferred = false;
+bool clearPending = false;
+
+void FillRows(int y0, int y1, int x0, int x1) {
+    for (int y = y0; y < y1; ++y)
+        std::fill(backBuffer + y * SCREEN_WIDTH + x0, backBuffer + y * SCREEN_WIDTH + x1, 0u);
+}
+}  // namespace
+
+void DeferClears(bool on) {
+    SettleClear();
+    clearsDeferred = on;
+}
+
+bool ClearPending() { return clearPending; }
+
+void SettleClear() {
+    if (!clearPending) return;
+    clearPending = false;
+    std::fill(std::begin(backBuffer), std::end(backBuffer), 0u);
+}
+
+void SettleClearAround(int x0, int y0, int x1, int y1) {
+    if (!clearPending) return;
+    clearPending = false;
+    x0 = std::clamp(x0, 0, SCREEN_WIDTH);
+    x1 = std::clamp(x1, x0, SCREEN_WIDTH);
+    y0 = std::clamp(y0, 0, SCREEN_HEIGHT);
+    y1 = std::clamp(y1, y0, SCREEN_HEIGHT);
+    FillRows(0, y0, 0, SCREEN_WIDTH);
+    if (x0 > 0) FillRows(y0, y1, 0, x0);
+    if (x1 < SCREEN_WIDTH) FillRows(y0, y1, x1, SCREEN_WIDTH);
+    FillRows(y1, SCREEN_HEIGHT, 0, SCREEN_WIDTH);
+}
+
 namespace raster {
 namespace {
 #include "raster_spans.inc"
@@ -108,8 +144,10 @@ void FillBox(int x1, int y1, int x2, int y2, uint32_t color) {
     const int width = x2 - x1;
     uint32_t* corner = backBuffer + y1 * SCREEN_WIDTH + x1;
     if (!b.add && b.param == 255) {
+        SettleClearAround(x1, y1, x2, y2);
         for (int y = y1; y < y2; ++y, corner += SCREEN_WIDTH) std::fill_n(corner, width, c);
     } else {
+        SettleClear();
         raster::spans->fill(corner, SCREEN_WIDTH, width, y2 - y1, c, b.param, b.add);
     }
 }
@@ -126,6 +164,7 @@ void BlendCoverage(int x, int y, const uint8_t* coverage, int width, int height,
     if (left >= right || top >= bottom) return;
     const raster::BlendSetup b = raster::CurrentBlend();
     if (b.nothing) return;
+    SettleClear();
     const uint32_t c = raster::TintColor(color, b);
     const uint8_t* mask = coverage + (top - y) * pitch + (left - x);
     raster::spans->coverage(backBuffer + top * SCREEN_WIDTH + left, SCREEN_WIDTH, mask, pitch,
@@ -140,7 +179,11 @@ int SetDrawScreen(int screen) { return screen == DX_SCREEN_BACK ? 0 : -1; }
 
 // Always opaque black, whatever the blend mode and bright; both stay as set.
 int ClearDrawScreen() {
-    std::fill(std::begin(platform::backBuffer), std::end(platform::backBuffer), 0u);
+    if (platform::clearsDeferred) {
+        platform::clearPending = true;
+    } else {
+        std::fill(std::begin(platform::backBuffer), std::end(platform::backBuffer), 0u);
+    }
     return 0;
 }
 

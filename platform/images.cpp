@@ -308,6 +308,18 @@ void DrawPart(const Image& img, Rect bounds, const std::vector<uint16_t>& rowKin
                                    static_cast<long long>(SCREEN_HEIGHT) - destY,
                                    bounds.y + bounds.h - sy});
     if (i0 >= i1 || j0 >= j1) return;
+    if (ClearPending()) {
+        // Rows wholly opaque, drawn without a blend, leave nothing of what lay under them.
+        bool replaces = !b.add && !b.scale;
+        for (long long j = j0; j < j1 && replaces; ++j)
+            replaces = rowKinds[static_cast<size_t>(sy + j - bounds.y)] == RUN_OPAQUE;
+        if (replaces) {
+            SettleClearAround(static_cast<int>(destX + i0), static_cast<int>(destY + j0),
+                              static_cast<int>(destX + i1), static_cast<int>(destY + j1));
+        } else {
+            SettleClear();
+        }
+    }
     const int c0 = static_cast<int>(turn ? sx + w - i1 : sx + i0);
     const int c1 = static_cast<int>(turn ? sx + w - i0 : sx + i1);
     const int n = c1 - c0;
@@ -389,6 +401,7 @@ void DrawTurned(const Image& img, Rect r, int x, int y, double scale, double ang
     const int top = screenClamp(std::floor(y - extentY) - 1, SCREEN_HEIGHT);
     const int bottom = screenClamp(std::ceil(y + extentY) + 1, SCREEN_HEIGHT);
     if (left >= right || top >= bottom) return;
+    SettleClear();
 
     // A positive angle turns clockwise on the y-down screen; the source point
     // under screen offset (dx, dy) is the offset turned back and unscaled.

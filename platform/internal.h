@@ -15,6 +15,21 @@ constexpr int SCREEN_HEIGHT = 480;
 // The back buffer, 0x00RRGGBB per pixel, row after row (draw.cpp).
 extern uint32_t backBuffer[SCREEN_WIDTH * SCREEN_HEIGHT];
 
+// ClearDrawScreen's clear can be put off to the first draw that follows it
+// (draw.cpp): a draw that replaces every pixel of a box whatever lies under
+// it, such as an opaque background, then has only the rest of the screen
+// cleared, and one that covers the screen none of it. Off by default, since
+// code that reads or writes backBuffer itself (the tests) would see a
+// cleared screen still holding its old picture; the game only draws and
+// presents, and every draw and the present settle the clear first.
+void DeferClears(bool on);
+bool ClearPending();
+// Does a pending clear now.
+void SettleClear();
+// Does a pending clear except inside the box x0..x1-1, y0..y1-1, which the
+// caller is about to replace whole.
+void SettleClearAround(int x0, int y0, int x1, int y1);
+
 // Draw state, global until the next call (draw.cpp). blendParam is already
 // clamped to 0..255; bright is 0..255 per channel.
 struct DrawState {

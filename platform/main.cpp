@@ -34,5 +34,8 @@ bool StartScript() {
 int main() {
     platform::RegisterExitLog();
     if (!StartScript()) return 2;
+    // Only the platform reads the game's picture, and it settles a put-off
+    // clear before it does.
+    platform::DeferClears(true);
     return RunGame(nullptr, nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
 }

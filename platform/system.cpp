@@ -590,6 +590,7 @@ int ProcessMessage() {
 HWND GetMainWindowHandle() { return running && !Headless() ? static_cast<HWND>(window) : nullptr; }
 
 int ScreenFlip() {
+    SettleClear();
     if (running) AsyncPublishAtFlip();
     PresentBackBuffer();
     // Every frame that paces itself reads the clock; only the others (the

@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,7 @@ protected:
     }
     void TearDown() override {
         if (!platform::raster::SelectSpans(2)) platform::raster::SelectSpans(1);
+        platform::DeferClears(false);
         InitGraph();
     }
 };
@@ -611,6 +613,103 @@ TEST_F(Draw, InvalidHandlesAreIgnored) {
     for (int h : fresh) DrawGraph(0, 0, h, TRUE);
     EXPECT_EQ(CountNot(0), 0);
     EXPECT_EQ(platform::GraphAsyncState(fresh[0]), -1);
+}
+
+// ---- Put-off clears --------------------------------------------------------------
+
+// An opaque w x h pattern with the pixel at (holeX, holeY) given alpha `holeAlpha`.
+int PatternWithHole(int w, int h, int holeX, int holeY, uint32_t holeAlpha) {
+    std::vector<uint32_t> pixels;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) pixels.push_back(PatternPixel(i, j));
+    uint32_t& hole = pixels[static_cast<size_t>(holeY) * w + holeX];
+    hole = (hole & 0xFFFFFF) | holeAlpha << 24;
+    return platform::test::LoadGraphFromPixels(w, h, pixels.data());
+}
+
+// With clears put off, what follows a clear ends in the picture it gives
+// when the clear is done at once, from a screen full of an old picture.
+TEST_F(Draw, APutOffClearGivesThePictureOfAClearDoneAtOnce) {
+    const int screen = Pattern(640, 480), part = Pattern(200, 100);
+    const int translucentDot = PatternWithHole(640, 480, 320, 240, 128);
+    const int clearCorner = PatternWithHole(200, 100, 199, 99, 0);
+    const uint8_t coverage[3] = {255, 128, 40};
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"opaque picture over the whole screen", [&] { DrawGraph(0, 0, screen, TRUE); }},
+        {"opaque picture over a part", [&] { DrawGraph(100, 60, part, TRUE); }},
+        {"opaque picture past the top left", [&] { DrawGraph(-50, -30, part, TRUE); }},
+        {"opaque picture past the bottom right", [&] { DrawGraph(500, 420, part, TRUE); }},
+        {"two screens one above the other",
+         [&] {
+             DrawGraph(0, -200, screen, TRUE);
+             DrawGraph(0, 280, screen, TRUE);
+         }},
+        {"mirrored cut of an opaque picture", [&] { DrawRectGraph(300, 200, 10, 5, 120, 60, part, TRUE, TRUE); }},
+        {"opaque picture inverted and tinted",
+         [&] {
+             SetDrawBlendMode(DX_BLENDMODE_INVSRC, 255);
+             SetDrawBright(200, 100, 50);
+             DrawGraph(0, 0, screen, TRUE);
+         }},
+        {"opaque picture at half alpha",
+         [&] {
+             SetDrawBlendMode(DX_BLENDMODE_ALPHA, 128);
+             DrawGraph(0, 0, screen, TRUE);
+         }},
+        {"opaque picture added",
+         [&] {
+             SetDrawBlendMode(DX_BLENDMODE_ADD, 255);
+             DrawGraph(0, 0, screen, TRUE);
+         }},
+        {"screen picture with one translucent pixel", [&] { DrawGraph(0, 0, translucentDot, TRUE); }},
+        {"picture with a clear corner", [&] { DrawGraph(100, 60, clearCorner, TRUE); }},
+        {"opaque box then a picture beside it",
+         [&] {
+             DrawBox(10, 10, 300, 200, 0x336699, TRUE);
+             DrawGraph(400, 300, part, TRUE);
+         }},
+        {"translucent box",
+         [&] {
+             SetDrawBlendMode(DX_BLENDMODE_ALPHA, 100);
+             DrawBox(0, 0, 640, 480, 0x336699, TRUE);
+         }},
+        {"outline", [&] { DrawBox(20, 20, 600, 400, 0xFFFFFF, FALSE); }},
+        {"glyph coverage", [&] { platform::BlendCoverage(30, 40, coverage, 3, 1, 3, 0xFFFFFF); }},
+        {"turned picture", [&] { DrawRotaGraph(320, 240, 1.0, 0.5, part, TRUE); }},
+        {"nothing drawn, then the flip", [&] { ScreenFlip(); }},
+        {"an invisible draw and one off the screen, then the flip",
+         [&] {
+             SetDrawBlendMode(DX_BLENDMODE_ALPHA, 0);
+             DrawGraph(0, 0, screen, TRUE);
+             SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+             DrawGraph(700, 0, part, TRUE);
+             ScreenFlip();
+         }},
+    };
+    std::vector<uint32_t> atOnce(std::size(backBuffer));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool putOff : {false, true}) {
+            platform::DeferClears(putOff);
+            for (size_t i = 0; i < std::size(backBuffer); ++i) backBuffer[i] = (static_cast<uint32_t>(i) * 2654435761u) >> 8;
+            ClearDrawScreen();
+            EXPECT_EQ(platform::ClearPending(), putOff);
+            c.draw();
+            SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+            SetDrawBright(255, 255, 255);
+            // Each case draws something or flips, either of which settles the clear.
+            EXPECT_FALSE(platform::ClearPending());
+            if (!putOff) std::copy(std::begin(backBuffer), std::end(backBuffer), atOnce.begin());
+        }
+        size_t wrong = 0;
+        for (size_t i = 0; i < atOnce.size(); ++i) wrong += backBuffer[i] != atOnce[i];
+        EXPECT_EQ(wrong, 0u);
+        platform::DeferClears(false);
+    }
 }
 
 // ---- PNG decoding -------------------------------------------------------------
