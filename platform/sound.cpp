@@ -42,25 +42,25 @@
 namespace platform {
 namespace {
 
-constexpr int kSampleRate = 44100;
-constexpr int kBufferSamples = 1024;
-constexpr int kInitialChannels = 64;
+constexpr int SAMPLE_RATE = 44100;
+constexpr int BUFFER_SAMPLES = 1024;
+constexpr int INITIAL_CHANNELS = 64;
 // More copies than this of one sound at once would be noise, not a voice count.
-constexpr int kMaxVoices = 16;
-constexpr int kMaxSlots = 0x10000;  // what the slot field of a handle holds
-constexpr int kFullVolume = 255;
+constexpr int MAX_VOICES = 16;
+constexpr int MAX_SLOTS = 0x10000;  // what the slot field of a handle holds
+constexpr int FULL_VOLUME = 255;
 // Budgets from what the game needs, so a forged file cannot make a load cost
 // gigabytes. No effect lasts near 30 s (a sound decoded whole is one shorter
 // than the streaming line below, so this only backs up its measured length),
 // and no track near ten minutes: a longer sound fails to load.
-constexpr int64_t kMaxDecodedMs = 30 * 1000;
-constexpr int64_t kMaxDecodedFrames = kMaxDecodedMs * 48000 / 1000;
-constexpr int64_t kMaxSoundMs = 10 * 60 * 1000;
+constexpr int64_t MAX_DECODED_MS = 30 * 1000;
+constexpr int64_t MAX_DECODED_FRAMES = MAX_DECODED_MS * 48000 / 1000;
+constexpr int64_t MAX_SOUND_MS = 10 * 60 * 1000;
 // Sounds longer than this stream. The game's effects last under three
 // seconds and its music close to a minute, so the line can sit anywhere
 // between; a test moves it to stream short fixtures.
-constexpr int kDefaultStreamFromMs = 8000;
-std::atomic<int> streamFromMs{kDefaultStreamFromMs};
+constexpr int DEFAULT_STREAM_FROM_MS = 8000;
+std::atomic<int> streamFromMs{DEFAULT_STREAM_FROM_MS};
 
 // A loaded sound, shared by a handle and its duplicates. Exactly one of
 // `chunk` and `compressed` is set, or neither for a sound loaded while no
@@ -165,7 +165,7 @@ int64_t Mp3Frames(Mp3Decoder& decoder) {
 // Read by the load workers too, so audioOpen is set only after the rest.
 std::atomic<bool> audioOpen{false};
 bool audioSubsystemOurs = false;
-int openedFrequency = kSampleRate;
+int openedFrequency = SAMPLE_RATE;
 int openedChannels = 2;
 SDL_AudioFormat openedFormat = AUDIO_S16SYS;
 int openedBytesPerFrame = 4;
@@ -238,11 +238,11 @@ Mix_Chunk* ChunkFromSamples(const std::vector<int16_t>& samples, long rate, int 
     return chunk;
 }
 
-// Decodes an opened MP3 whole, at most kMaxDecodedFrames; null when it does
+// Decodes an opened MP3 whole, at most MAX_DECODED_FRAMES; null when it does
 // not decode.
 Mix_Chunk* DecodeWholeMp3(Mp3Decoder& decoder) {
     std::vector<int16_t> samples;
-    const size_t maxSamples = static_cast<size_t>(kMaxDecodedFrames) * static_cast<size_t>(decoder.channels);
+    const size_t maxSamples = static_cast<size_t>(MAX_DECODED_FRAMES) * static_cast<size_t>(decoder.channels);
     unsigned char buffer[16384];
     for (;;) {
         size_t done = 0;
@@ -276,7 +276,7 @@ std::shared_ptr<SoundData> LoadMp3(std::vector<uint8_t>&& bytes) {
         // Decoded from a fresh open, as a streaming voice is: the scan drops
         // the gapless trimming of a file cut short, and the two must agree.
         if (frames > 0 && !OpenMp3(decoder, bytes.data(), bytes.size(), DecodeChannels())) frames = 0;
-        if (frames > 0 && frames * 1000 / decoder.rate > kMaxSoundMs) frames = 0;
+        if (frames > 0 && frames * 1000 / decoder.rate > MAX_SOUND_MS) frames = 0;
         if (frames > 0 && frames * 1000 / decoder.rate > streamFromMs) {
             unsigned char buffer[4608];
             size_t done = 0;
@@ -313,7 +313,7 @@ uint32_t Little32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 
 // The mixer's WAV loader allocates what the header declares before it reads,
 // so it only ever sees a WAV rebuilt here: the format chunk as it came and a
 // data chunk whose length is what the file really holds. A data chunk that
-// declares more than follows, or a sound longer than kMaxDecodedMs, is
+// declares more than follows, or a sound longer than MAX_DECODED_MS, is
 // refused (empty result).
 std::vector<uint8_t> TrustedWav(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
@@ -330,7 +330,7 @@ std::vector<uint8_t> TrustedWav(const std::vector<uint8_t>& bytes) {
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!format || formatSize < 16 || formatSize > 1024) return {};
             const uint32_t bytesPerSecond = Little32(format + 8);
-            if (bytesPerSecond == 0 || static_cast<int64_t>(size) * 1000 / bytesPerSecond > kMaxDecodedMs) return {};
+            if (bytesPerSecond == 0 || static_cast<int64_t>(size) * 1000 / bytesPerSecond > MAX_DECODED_MS) return {};
             std::vector<uint8_t> wav;
             auto put = [&wav](const void* data, size_t length) {
                 const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -512,7 +512,7 @@ struct SoundSlot {
     std::vector<uint64_t> startedAt;   // play order of each voice, 0 never played
     // Streamed sounds: the decoder of each voice, made at its first play.
     std::vector<std::unique_ptr<StreamVoice>> streams;
-    int volume = kFullVolume;
+    int volume = FULL_VOLUME;
 };
 
 std::vector<SoundSlot> slots;
@@ -522,11 +522,11 @@ int channelsHanded = 0;
 std::vector<int> freeChannels;
 uint64_t playSerial = 0;
 
-int MixerVolume(int volume) { return (volume * MIX_MAX_VOLUME + kFullVolume / 2) / kFullVolume; }
+int MixerVolume(int volume) { return (volume * MIX_MAX_VOLUME + FULL_VOLUME / 2) / FULL_VOLUME; }
 
 void EnsureMixerChannels(int needed) {
     if (!audioOpen || needed <= mixerChannels) return;
-    Mix_AllocateChannels(std::max({needed, mixerChannels * 2, kInitialChannels}));
+    Mix_AllocateChannels(std::max({needed, mixerChannels * 2, INITIAL_CHANNELS}));
     mixerChannels = Mix_AllocateChannels(-1);
 }
 
@@ -548,7 +548,7 @@ std::vector<int> TakeChannels(int count) {
 int AllocateSlot() {
     for (size_t i = 0; i < slots.size(); ++i)
         if (!slots[i].used) return static_cast<int>(i);
-    if (static_cast<int>(slots.size()) >= kMaxSlots) return -1;
+    if (static_cast<int>(slots.size()) >= MAX_SLOTS) return -1;
     slots.emplace_back();
     return static_cast<int>(slots.size()) - 1;
 }
@@ -565,7 +565,7 @@ int MakeSlotHandle(int index, int voices, const std::string& pathUtf8) {
     slot.startedAt.assign(voices, 0);
     slot.streams.clear();
     slot.streams.resize(static_cast<size_t>(voices));
-    slot.volume = kFullVolume;
+    slot.volume = FULL_VOLUME;
     return MakeHandle(HANDLE_SOUND, slot.generation, index);
 }
 
@@ -714,7 +714,7 @@ bool StartAudioDriver(bool dummy) {
     return SDL_GetCurrentAudioDriver() != nullptr;
 }
 
-bool OpenMixer() { return Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, kBufferSamples) == 0; }
+bool OpenMixer() { return Mix_OpenAudio(SAMPLE_RATE, AUDIO_S16SYS, 2, BUFFER_SAMPLES) == 0; }
 
 }  // namespace
 
@@ -744,7 +744,7 @@ bool SoundInit() {
         }
         return true;
     }
-    int frequency = kSampleRate, channels = 2;
+    int frequency = SAMPLE_RATE, channels = 2;
     Uint16 format = AUDIO_S16SYS;
     if (Mix_QuerySpec(&frequency, &format, &channels)) {
         openedFrequency = frequency;
@@ -752,7 +752,7 @@ bool SoundInit() {
         openedFormat = format;
         openedBytesPerFrame = SDL_AUDIO_BITSIZE(format) / 8 * channels;
     }
-    carrierSamples.assign(static_cast<size_t>(kBufferSamples) * static_cast<size_t>(openedBytesPerFrame),
+    carrierSamples.assign(static_cast<size_t>(BUFFER_SAMPLES) * static_cast<size_t>(openedBytesPerFrame),
                           static_cast<Uint8>(SDL_AUDIO_ISSIGNED(openedFormat) ? 0 : 0x80));
     carrier.abuf = carrierSamples.data();
     carrier.alen = static_cast<Uint32>(carrierSamples.size());
@@ -760,7 +760,7 @@ bool SoundInit() {
     if (mpg123_init() != MPG123_OK) std::fprintf(stderr, "sound: no MP3 decoder; MP3 sounds will fail to load\n");
     audioOpen = true;
     mixerChannels = 0;
-    EnsureMixerChannels(std::max(channelsHanded, kInitialChannels));
+    EnsureMixerChannels(std::max(channelsHanded, INITIAL_CHANNELS));
     return true;
 }
 
@@ -802,7 +802,7 @@ bool SoundStreams(int handle) {
     return slot && slot->sound->Streamed();
 }
 
-void SetStreamFromMs(int ms) { streamFromMs = ms < 0 ? kDefaultStreamFromMs : ms; }
+void SetStreamFromMs(int ms) { streamFromMs = ms < 0 ? DEFAULT_STREAM_FROM_MS : ms; }
 
 std::vector<int16_t> SoundSamples(int handle, bool loop, size_t frames) {
     SoundSlot* slot = ReadySlot(handle);
@@ -835,7 +835,7 @@ int LoadSoundMem(const wchar_t* path, int bufferNum) {
     int index = AllocateSlot();
     if (index < 0) return -1;
     std::wstring widePath(path);
-    int voices = std::clamp(bufferNum, 1, kMaxVoices);
+    int voices = std::clamp(bufferNum, 1, MAX_VOICES);
     int handle = MakeSlotHandle(index, voices, WideToUtf8(widePath));
     auto result = std::make_shared<LoadResult>();
     slots[index].pending = result;
@@ -912,7 +912,7 @@ int StopSoundMem(int soundHandle) {
 int ChangeVolumeSoundMem(int volume, int soundHandle) {
     SoundSlot* slot = ReadySlot(soundHandle);
     if (!slot) return -1;
-    slot->volume = std::clamp(volume, 0, kFullVolume);
+    slot->volume = std::clamp(volume, 0, FULL_VOLUME);
     if (LogEnabled()) Log("volume " + slot->pathUtf8 + " " + std::to_string(slot->volume));
     if (audioOpen)
         for (int channel : slot->channels) Mix_Volume(channel, MixerVolume(slot->volume));
