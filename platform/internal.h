@@ -157,6 +157,14 @@ bool BeginHeadless(const std::string& scriptText, std::string* error = nullptr);
 void SetScriptFrame(int frame);
 // Called after every ScreenFlip with the frame number just completed.
 void SetFlipHook(std::function<void(int frame)> hook);
+// From the next key read on, exactly these keys are held, whatever the script
+// says, until ReleaseHeldKeys gives the keys back to the script. The pad is
+// not affected.
+void HoldKeys(const std::vector<int>& keyCodes);
+void ReleaseHeldKeys();
+// The sound device is taken to be absent when the platform starts: sounds load
+// silent and the mixer runs no thread (a process that forks needs that).
+void SetSoundDeviceAbsent(bool absent);
 // Routes log lines to a callback in addition to PLATFORM_LOG.
 void SetLogSink(std::function<void(const std::string&)> sink);
 // Uses an archive file other than ./data.bin.

@@ -57,6 +57,9 @@ struct Script {
 
 bool headless = false;
 Script script;
+// Keys a test holds in place of the script's (bits as in KEY_NAMES).
+bool keysOverridden = false;
+uint32_t overriddenKeys = 0;
 int frame = 1;
 int64_t virtualMs = 0;
 std::function<void(int)> flipHook;
@@ -398,6 +401,7 @@ const HeldSpan& HeldNow() {
 
 bool ScriptKeyHeld(int keyCode) {
     int index = KeyIndex(keyCode);
+    if (keysOverridden) return index >= 0 && (overriddenKeys >> index & 1u);
     return index >= 0 && !script.held.empty() && (HeldNow().keys >> index & 1u);
 }
 
@@ -449,6 +453,7 @@ bool BeginHeadless(const std::string& scriptText, std::string* error) {
         return false;
     }
     script = std::move(parsed);
+    keysOverridden = false;
     headless = true;
     frame = 1;
     virtualMs = 0;
@@ -457,6 +462,17 @@ bool BeginHeadless(const std::string& scriptText, std::string* error) {
 
 void SetFlipHook(std::function<void(int frame)> hook) { flipHook = std::move(hook); }
 void SetScriptFrame(int frameNumber) { frame = frameNumber < 1 ? 1 : frameNumber; }
+
+void HoldKeys(const std::vector<int>& keyCodes) {
+    keysOverridden = true;
+    overriddenKeys = 0;
+    for (int code : keyCodes) {
+        int index = KeyIndex(code);
+        if (index >= 0) overriddenKeys |= 1u << index;
+    }
+}
+
+void ReleaseHeldKeys() { keysOverridden = false; }
 }  // namespace test
 
 }  // namespace platform

@@ -718,8 +718,15 @@ bool OpenMixer() { return Mix_OpenAudio(SAMPLE_RATE, AUDIO_S16SYS, 2, BUFFER_SAM
 
 }  // namespace
 
+namespace {
+bool deviceAbsent = false;
+}
+
+void test::SetSoundDeviceAbsent(bool absent) { deviceAbsent = absent; }
+
 bool SoundInit() {
     if (audioOpen) return true;
+    if (deviceAbsent) return true;
     // The driver is chosen once, before any starts: a scripted run never
     // reaches a real device, so it sounds the same anywhere, and where no
     // device exists the game goes straight to the dummy driver.

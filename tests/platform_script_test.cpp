@@ -133,6 +133,22 @@ TEST_F(ScriptTest, OverlappingRangesHoldUntilTheLastOfThemEnds) {
     }
 }
 
+TEST_F(ScriptTest, HeldKeysReplaceTheScriptsUntilReleasedAndLeaveThePadAlone) {
+    Begin("key z 1 9\npad 0x10 1 9\n");
+    platform::test::HoldKeys({KEY_INPUT_LEFT, KEY_INPUT_X});
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_Z), 0);
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_LEFT), 1);
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_X), 1);
+    EXPECT_EQ(GetJoypadInputState(DX_INPUT_PAD1), 0x10);
+    ScreenFlip();
+    platform::test::HoldKeys({});
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_Z), 0);
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_LEFT), 0);
+    platform::test::ReleaseHeldKeys();
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_Z), 1);
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_LEFT), 0);
+}
+
 TEST_F(ScriptTest, RefusesAScriptOfMoreThanAFewMegabytes) {
     std::string line = "key z 1 2\n";
     std::string script;
