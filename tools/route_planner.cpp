@@ -12,10 +12,15 @@
 // points. The first moves of the best line are played for real, and the
 // search starts again from there.
 //
-//   route_planner OUTPUT_SCRIPT [FIRST_STAGE_SCRIPT_LINES...]
+//   route_planner OUTPUT_SCRIPT                   the whole game, planned as it goes
+//   route_planner OUTPUT_SCRIPT STAGE             one stage alone, from a save that reached it
+//   route_planner OUTPUT_SCRIPT --stages DIR      the game on DIR/sN.txt, single-stage routes,
+//                                                 ending at the first stage without one
+//   route_planner OUTPUT_SCRIPT --resume ROUTE F  ROUTE's keys up to frame F, then planned
 //
-// Exit status 0 when the game was played through to the staff roll and left
-// on the title, 1 when a stage could not be finished, 2 on a usage error.
+// ROUTE_PLANNER_VERBOSE=1 prints every decision. Exit status 0 when the route
+// was written, 1 when a stage could not be finished (the keys so far go to
+// OUTPUT_SCRIPT.failed), 2 on a usage error.
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -49,6 +54,7 @@
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_loader.h"
+#include "stage/switches.h"
 #include "stage/stage_table.h"
 
 namespace {
@@ -98,7 +104,8 @@ int fieldWidth = 0, fieldHeight = 0;
 
 bool OpenForPlayer(int column, int row) {
     const int t = MapCellAt(column, row, 0);
-    if (IsEntranceMarker(MapCellAt(column, row, 2))) return true;
+    const int marker = MapCellAt(column, row, 2);
+    if (IsEntranceMarker(marker) || marker == MARK_PASSABLE) return true;
     if (IsHazard(t) || IsHurtTile(t)) return false;
     // Tiles that come and go with a toggle or a switch count as open: the
     // look-ahead sees whether they hold at the time.
@@ -279,9 +286,22 @@ bool ReturnPointGone() {
 // The item a stage cannot be done without: the air item in space (the breath
 // runs out at once, and with it the player floats over the walls), the fire
 // power against the witch (only fireballs harm her). 0 when none is wanted.
+int searchLevel = 0;  // above 0 while the player makes no way
+
+bool ItemBlockLeft(int kind) {
+    for (int row = 0; row < mapHeight; ++row)
+        for (int column = 0; column < mapWidth; ++column) {
+            const int t = MapCellAt(column, row, 0);
+            if (IsItemBlock(t) && ItemKindOfBlock(t) == kind) return true;
+        }
+    return false;
+}
+
 int WantedItem() {
     if (stageGimmick == GIMMICK_SPACE && hasAirItem == 0) return 3;
     if (boss4Active == 1 && hasFirePower == 0) return 1;
+    // Stuck: a wall too high for a plain jump may want the jump item.
+    if (searchLevel > 0 && hasJumpItem == 0 && ItemBlockLeft(2)) return 2;
     return 0;
 }
 
@@ -312,7 +332,10 @@ double Score(int framesUsed) {
     // The items are worth a detour: the air item keeps the breath in space,
     // the fire power wins boss fights.
     score += hasAirItem * 5000.0 + hasFirePower * 1500.0 + hasJumpItem * 300.0;
-    if (airGauge < 256) score -= (256 - airGauge) * 20.0;
+    // A running switch lays the count blocks the way on may need.
+    score += 600.0 * (switchAActive + switchBActive + switchCActive);
+    // Only a breath running short matters: diving at all must not look bad.
+    if (airGauge < 96) score -= (96 - airGauge) * 60.0;
     const int lost = baseline.life - LifeNow();
     if (lost > 0) score -= lost * (LifeNow() <= 2 ? 40000.0 : 8000.0);
     const int wanted = WantedItem();
@@ -681,7 +704,6 @@ std::deque<uint8_t> planned;        // keys for the coming frames
 int stageOnField = -1;
 double bestDistance = 1e18;
 int framesSinceProgress = 0;
-int searchLevel = 0;
 bool gameCleared = false;
 int stageStartFrame = 0;
 
@@ -695,6 +717,8 @@ void HoldFor(int frame, uint8_t bits) {
     HoldBits(bits);
 }
 
+// A stage the planner has not cleared in this many frames it gives up.
+constexpr int MAX_STAGE_FRAMES = 12000;
 bool verbose = std::getenv("ROUTE_PLANNER_VERBOSE") != nullptr;
 bool expecting = false;
 float expectedX = 0, expectedY = 0;
@@ -720,6 +744,21 @@ void Plan(int frame) {
         WriteRoute(outputPath + ".partial");
         if (QueueStageRoute(stage, planned)) {
             std::fprintf(stderr, "  playing the route of stage %d alone\n", stage);
+            return;
+        }
+        if (!stageRoutesFolder.empty()) {
+            // No route of this stage yet: the route ends here, on escape.
+            notes.push_back("# the route ends in stage " + std::to_string(stage) + ": save.dat holds reachedStage " +
+                            std::to_string(reachedStage[difficulty]));
+            // Written down before they are played: escape ends the process.
+            heldAt.resize(std::max(heldAt.size(), static_cast<size_t>(frame) + 61), 0);
+            for (int f = 1; f <= 60; ++f) {
+                planned.push_back(ESCAPE);
+                heldAt[static_cast<size_t>(frame + f)] = ESCAPE;
+            }
+            WriteRoute(outputPath);
+            std::fprintf(stderr, "route_planner: no route of stage %d; the route ends there; wrote %s\n", stage,
+                         outputPath.c_str());
             return;
         }
     }
@@ -769,9 +808,9 @@ void Plan(int frame) {
             framesSinceProgress = 0;
         }
     }
-    if (frame - stageStartFrame > 30000) {
-        std::fprintf(stderr, "route_planner: stage %d not finished after 30000 frames (player at %.0f, %.0f)\n",
-                     stage, playerX, playerY);
+    if (frame - stageStartFrame > MAX_STAGE_FRAMES) {
+        std::fprintf(stderr, "route_planner: stage %d not finished after %d frames (player at %.0f, %.0f)\n",
+                     stage, MAX_STAGE_FRAMES, playerX, playerY);
         Finish(false, "a stage was not finished");
     }
 }
@@ -802,6 +841,8 @@ void PlannerFrame(int frame) {
             static bool written = false;
             if (!written) {
                 written = true;
+                notes.push_back("# the route ends after the staff roll: save.dat holds reachedStage " +
+                                std::to_string(reachedStage[difficulty]));
                 FILE* file = std::fopen(outputPath.c_str(), "w");
                 if (file) {
                     std::fputs(ScriptText().c_str(), file);
@@ -842,7 +883,7 @@ void PlannerFrame(int frame) {
 
 std::string ScriptText() {
     std::string text =
-        "# The whole game on easy, as the route planner played it (tools/route_planner.cpp).\n"
+        "# The game on easy, as the route planner played it (tools/route_planner.cpp).\n"
         "# Regenerate with scripts/routes after a change to the rules of play.\n";
     text += preamble;
     for (const std::string& note : notes) text += note + "\n";
