@@ -633,63 +633,60 @@ void WriteRoute(const std::string& path) {
 // should the stage not be cleared by them, the planner takes over.
 std::string stageRoutesFolder;
 
-bool QueueStageRoute(int stage, std::deque<uint8_t>& into) {
-    if (stageRoutesFolder.empty()) return false;
-    FILE* file = std::fopen((stageRoutesFolder + "/s" + std::to_string(stage) + ".txt").c_str(), "r");
-    if (!file) return false;
+// The keys of a route file, per frame, and where each of its stages began.
+struct RouteFile {
     std::vector<uint8_t> keys;
-    int from = -1;
-    char line[256];
-    while (std::fgets(line, sizeof line, file)) {
-        int n = 0, f = 0, first = 0, last = 0;
-        char word[32];
-        if (std::sscanf(line, "# stage %d from frame %d", &n, &f) == 2 && n == stage) from = f;
-        if (std::sscanf(line, "key %31s %d %d", word, &first, &last) != 3 || first < 1 || last < first) continue;
-        for (const KeyWord& key : KEYS) {
-            if (std::strcmp(word, key.word) != 0) continue;
-            if (static_cast<int>(keys.size()) <= last) keys.resize(static_cast<size_t>(last) + 1, 0);
-            for (int k = first; k <= last; ++k) keys[static_cast<size_t>(k)] |= key.bit;
-        }
-    }
-    std::fclose(file);
-    if (from < 0) return false;
-    for (size_t f = static_cast<size_t>(from) + 1; f < keys.size(); ++f) into.push_back(keys[f]);
-    return true;
-}
+    std::vector<std::pair<int, int>> stageStarts;  // stage, frame
+};
 
-// The keys of an earlier route (its key lines), to go on from one of its frames.
-bool LoadRoute(const std::string& path) {
+bool ReadRouteFile(const std::string& path, RouteFile& into) {
     FILE* file = std::fopen(path.c_str(), "r");
     if (!file) return false;
     char line[256];
     while (std::fgets(line, sizeof line, file)) {
-        int stage = 0, from = 0;
-        if (std::sscanf(line, "# stage %d from frame %d", &stage, &from) == 2 && from < resumeFrame) {
-            notes.push_back("# stage " + std::to_string(stage) + " from frame " + std::to_string(from));
-            continue;
-        }
+        int stage = 0, from = 0, first = 0, last = 0;
         char word[32];
-        int first = 0, last = 0;
+        if (std::sscanf(line, "# stage %d from frame %d", &stage, &from) == 2) into.stageStarts.push_back({stage, from});
         if (std::sscanf(line, "key %31s %d %d", word, &first, &last) != 3 || first < 1 || last < first) continue;
         for (const KeyWord& key : KEYS) {
-            if (std::strcmp(word, key.word) != 0 || (key.bit == RETURN && last <= 8)) continue;
-            if (static_cast<int>(resumed.size()) <= last) resumed.resize(static_cast<size_t>(last) + 1, 0);
-            for (int f = first; f <= last; ++f) resumed[static_cast<size_t>(f)] |= key.bit;
+            if (std::strcmp(word, key.word) != 0) continue;
+            if (static_cast<int>(into.keys.size()) <= last) into.keys.resize(static_cast<size_t>(last) + 1, 0);
+            for (int f = first; f <= last; ++f) into.keys[static_cast<size_t>(f)] |= key.bit;
         }
     }
     std::fclose(file);
     return true;
 }
 
+bool QueueStageRoute(int stage, std::deque<uint8_t>& into) {
+    RouteFile route;
+    if (stageRoutesFolder.empty() ||
+        !ReadRouteFile(stageRoutesFolder + "/s" + std::to_string(stage) + ".txt", route))
+        return false;
+    for (auto [n, from] : route.stageStarts) {
+        if (n != stage) continue;
+        for (size_t f = static_cast<size_t>(from) + 1; f < route.keys.size(); ++f) into.push_back(route.keys[f]);
+        return true;
+    }
+    return false;
+}
+
+// The keys of an earlier route, to go on from one of its frames.
+bool LoadRoute(const std::string& path) {
+    RouteFile route;
+    if (!ReadRouteFile(path, route)) return false;
+    resumed = std::move(route.keys);
+    for (auto [stage, from] : route.stageStarts)
+        if (from < resumeFrame)
+            notes.push_back("# stage " + std::to_string(stage) + " from frame " + std::to_string(from));
+    return true;
+}
+
 // Writes the route (to OUTPUT.failed when it does not finish the game) and
-// ends the planner; the game copies are ended by the kill of the group.
+// ends the planner. It is called between searches, when no copy is alive.
 [[noreturn]] void Finish(bool finished, const char* why) {
     const std::string path = finished ? outputPath : outputPath + ".failed";
-    FILE* file = std::fopen(path.c_str(), "w");
-    if (file) {
-        std::fputs(ScriptText().c_str(), file);
-        std::fclose(file);
-    }
+    WriteRoute(path);
     std::fprintf(stderr, "route_planner: %s; wrote %s\n", why, path.c_str());
     std::error_code ignored;
     std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
@@ -843,11 +840,7 @@ void PlannerFrame(int frame) {
                 written = true;
                 notes.push_back("# the route ends after the staff roll: save.dat holds reachedStage " +
                                 std::to_string(reachedStage[difficulty]));
-                FILE* file = std::fopen(outputPath.c_str(), "w");
-                if (file) {
-                    std::fputs(ScriptText().c_str(), file);
-                    std::fclose(file);
-                }
+                WriteRoute(outputPath);
                 std::fprintf(stderr, "route_planner: played through in %d frames; wrote %s\n", frame,
                              outputPath.c_str());
             }
