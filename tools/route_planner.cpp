@@ -209,7 +209,6 @@ void BuildStageField() {
 // ---- Scoring a copy of the game -----------------------------------------------
 struct Baseline {
     int life = 0;
-    int stage = 0;
 };
 Baseline baseline;
 
@@ -571,7 +570,6 @@ Choice Search(int depth, int width) {
     }
     for (int d = 2; d <= depth; ++d) {
         std::vector<Report> ranked = Distinct(level);
-        std::vector<Report> next;
         size_t branched = 0;
         for (const Report& r : level) {
             bool keep = false;
@@ -760,7 +758,6 @@ void Plan(int frame) {
         }
     }
     baseline.life = LifeNow();
-    baseline.stage = stage;
     activeMoves = hasFirePower ? MOVE_COUNT : FIRST_FIRE_MOVE;
     static const int depths[] = {6, 9, 12};
     static const int widths[] = {10, 14, 18};
