@@ -18,8 +18,8 @@
 //                                                 ending at the first stage without one
 //   route_planner OUTPUT_SCRIPT --resume ROUTE F  ROUTE's keys up to frame F, then planned
 //
-// ROUTE_PLANNER_VERBOSE=1 prints every decision. Exit status 0 when the route
-// was written, 1 when a stage could not be finished (the keys so far go to
+// ROUTE_PLANNER_VERBOSE=1 prints every decision, 2 also the best lines each
+// search found. Exit status 0 when the route was written, 1 when a stage could not be finished (the keys so far go to
 // OUTPUT_SCRIPT.failed), 2 on a usage error.
 #include <poll.h>
 #include <signal.h>
@@ -59,6 +59,10 @@
 
 namespace {
 
+// 1: every decision; 2: and the best lines each search found; 3: and each
+// stage's distance field; 4: and every line, not only the best.
+const int verbose = std::getenv("ROUTE_PLANNER_VERBOSE") ? std::atoi(std::getenv("ROUTE_PLANNER_VERBOSE")) : 0;
+
 // ---- Keys and moves ------------------------------------------------------------
 enum : uint8_t { RIGHT = 1, LEFT = 2, UP = 4, DOWN = 8, JUMP = 16, FIRE = 32, ESCAPE = 64, RETURN = 128 };
 struct KeyWord {
@@ -79,11 +83,11 @@ struct Move {
 };
 constexpr Move MOVES[] = {
     {RIGHT, 0, 0}, {RIGHT | JUMP, 0, 0}, {RIGHT, JUMP, 3}, {LEFT, 0, 0}, {LEFT | JUMP, 0, 0}, {LEFT, JUMP, 3},
-    {0, 0, 0},     {JUMP, 0, 0},         {DOWN, 0, 0},     {UP, 0, 0},   {RIGHT, FIRE, 2},     {LEFT, FIRE, 2},
-    {0, FIRE, 2},
+    {0, 0, 0},     {JUMP, 0, 0},         {DOWN, 0, 0},     {UP, 0, 0},   {UP | JUMP, 0, 0},    {RIGHT, FIRE, 2},
+    {LEFT, FIRE, 2}, {0, FIRE, 2},
 };
 constexpr int MOVE_COUNT = static_cast<int>(std::size(MOVES));
-constexpr int FIRST_FIRE_MOVE = 10;
+constexpr int FIRST_FIRE_MOVE = 11;  // a pipe's mouth overhead takes up held while he jumps into it
 
 uint8_t KeysOfMove(int move, int frameInMove) {
     const Move& m = MOVES[move];
@@ -97,89 +101,159 @@ void HoldBits(uint8_t bits) {
     platform::test::HoldKeys(codes);
 }
 
-// ---- The distance field: how far each open cell is from the goal -------------
+// ---- Distance fields: how far each open cell is from a target ---------------
 constexpr int UNREACHED = 1 << 29;
-std::vector<int> field;
-int fieldWidth = 0, fieldHeight = 0;
+
+// The field walks over states of a cell and how high the player may still
+// climb from it: a jump lifts him only so far above what he stood on, so a
+// wall taller than that is not a way (a spring sends him higher, and water
+// lets him swim up as far as it goes). Climbing beyond a jump still counts,
+// dearly, for what the field does not know of: lifts and the wind.
+constexpr int CLIMB_LEVELS = 8;  // climbs counted: 0 (just off a spring) to CLIMB_LEVELS
+int JumpCells() { return hasJumpItem ? 5 : 4; }
+int ClimbAfterGround() { return CLIMB_LEVELS - JumpCells(); }
+
+struct Field {
+    std::vector<int> cost;  // per cell and climb, index (column + row * width) * (CLIMB_LEVELS + 1) + climb
+    std::vector<int> support;  // per cell: the climb a player there starts from, or -1 in the air
+    int width = 0, height = 0;
+
+    int At(int column, int row, int climb) const {
+        if (column < 0 || row < 0 || column >= width || row >= height) return UNREACHED;
+        return cost[static_cast<size_t>(column + row * width) * (CLIMB_LEVELS + 1) + static_cast<size_t>(climb)];
+    }
+    // The cost from a cell, for a player whose climb so far is not known:
+    // standing, or as if he had just left the ground.
+    int At(int column, int row) const {
+        if (column < 0 || row < 0 || column >= width || row >= height) return UNREACHED;
+        const int from = support[static_cast<size_t>(column + row * width)];
+        return At(column, row, from >= 0 ? from : ClimbAfterGround());
+    }
+};
+Field goalField;  // towards the goal box
+Field itemField;  // towards the item the stage cannot be done without
 
 bool OpenForPlayer(int column, int row) {
     const int t = MapCellAt(column, row, 0);
     const int marker = MapCellAt(column, row, 2);
     if (IsEntranceMarker(marker) || marker == MARK_PASSABLE) return true;
     if (IsHazard(t) || IsHurtTile(t)) return false;
-    // Tiles that come and go with a toggle or a switch count as open: the
-    // look-ahead sees whether they hold at the time.
+    // Tiles that come and go with a toggle or a switch count as open, and so
+    // do blocks a fireball breaks: the look-ahead sees whether they hold.
     return IsInertForPlayer(t) || IsWater(t) || IsOneWayFront(t) || t == TILE_ONE_WAY_BACK || IsFadingA(t) ||
            IsFadingB(t) || IsHiddenStarBlock(t) || t == TILE_TOGGLE_OFF_SOLID || t == TILE_TOGGLE_ON_SOLID ||
-           IsCountBlock(t);
+           IsCountBlock(t) || t == TILE_BREAKABLE;
+}
+
+// What a player whose centre is in this cell may stand on: the cell two
+// below (he is two cells tall). Returns the climb he starts from there, -1 in
+// the air. Water holds him up anywhere.
+int SupportAt(int column, int row) {
+    if (IsWater(MapCellAt(column, row, 0)) || IsWater(MapCellAt(column, row + 1, 0))) return ClimbAfterGround();
+    for (int below = row + 1; below <= row + 2; ++below)
+        if (MapCellAt(column, below, 2) == MARK_SPRING) return 0;
+    const int t = MapCellAt(column, row + 2, 0);
+    if (IsHazard(t) || IsHurtTile(t) || IsHiddenStarBlock(t)) return -1;
+    const bool stands = !OpenForPlayer(column, row + 2) || IsOneWayFront(t) || t == TILE_ONE_WAY_BACK ||
+                        IsFadingA(t) || IsFadingB(t) || t == TILE_TOGGLE_OFF_SOLID || t == TILE_TOGGLE_ON_SOLID ||
+                        IsCountBlock(t);
+    return stands && row + 2 < mapHeight ? ClimbAfterGround() : -1;
 }
 
 // Costs per cell stepped: climbing is dear (it needs a jump, a spring or a
-// lift), falling cheap.
-constexpr int SIDEWAYS_COST = 2, DOWN_COST = 1, UP_COST = 4, PIPE_COST = 2;
+// lift), falling cheap; climbing beyond a jump far dearer.
+constexpr int SIDEWAYS_COST = 2, DOWN_COST = 1, UP_COST = 4, PIPE_COST = 2, BEYOND_JUMP_COST = 40;
 
-void BuildField(const std::vector<std::pair<int, int>>& targets) {
-    fieldWidth = mapWidth;
-    fieldHeight = mapHeight;
-    field.assign(static_cast<size_t>(fieldWidth) * fieldHeight, UNREACHED);
+// Where a step forward from a cell with `climb` leads: the climb after it and
+// its cost. `dr` is -1 up, 0 sideways, 1 down.
+struct Step {
+    int climb, cost;
+};
+Step StepFrom(int support, bool swimming, int climb, int dr) {
+    const int from = support >= 0 ? support : climb;
+    if (dr < 0 && swimming) return {from, SIDEWAYS_COST};  // a stroke up is as easy as one ahead
+    if (dr < 0) return from < CLIMB_LEVELS ? Step{from + 1, UP_COST} : Step{CLIMB_LEVELS, BEYOND_JUMP_COST};
+    if (dr == 0) return {from, SIDEWAYS_COST};
+    return {CLIMB_LEVELS, DOWN_COST};  // falling: no more climbing till he lands
+}
+
+void BuildField(Field& field, const std::vector<std::pair<int, int>>& targets) {
+    field.width = mapWidth;
+    field.height = mapHeight;
+    const int width = field.width, height = field.height;
+    constexpr int LEVELS = CLIMB_LEVELS + 1;
+    field.cost.assign(static_cast<size_t>(width) * height * LEVELS, UNREACHED);
+    field.support.assign(static_cast<size_t>(width) * height, -1);
+    std::vector<char> open(static_cast<size_t>(width) * height, 0), swimming(open);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            open[static_cast<size_t>(column + row * width)] = OpenForPlayer(column, row);
+            swimming[static_cast<size_t>(column + row * width)] =
+                IsWater(MapCellAt(column, row, 0)) && IsWater(MapCellAt(column, row + 1, 0));
+            field.support[static_cast<size_t>(column + row * width)] = SupportAt(column, row);
+        }
     // Which entrances lead out at each cell: the walk runs backwards from the
-    // goal, so an exit reaches its entrances.
+    // target, so an exit reaches its entrances.
     std::unordered_map<int, std::vector<int>> entrancesByExit;
-    for (int row = 0; row < fieldHeight; ++row)
-        for (int column = 0; column < fieldWidth; ++column) {
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
             const int m = MapCellAt(column, row, 2);
             if (!IsEntranceMarker(m)) continue;
             const int pipe = PipeOfEntrance(m);
             const int exitColumn = (pipeExitX[pipe] + 16) / TILE_SIZE, exitRow = (pipeExitY[pipe] + 16) / TILE_SIZE;
-            if (exitColumn < 0 || exitRow < 0 || exitColumn >= fieldWidth || exitRow >= fieldHeight) continue;
-            entrancesByExit[exitColumn + exitRow * fieldWidth].push_back(column + row * fieldWidth);
+            if (exitColumn < 0 || exitRow < 0 || exitColumn >= width || exitRow >= height) continue;
+            entrancesByExit[exitColumn + exitRow * width].push_back(column + row * width);
         }
-    using Entry = std::pair<int, int>;  // distance, cell
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-    for (auto [column, row] : targets) {
-        if (column < 0 || row < 0 || column >= fieldWidth || row >= fieldHeight) continue;
-        field[column + row * fieldWidth] = 0;
-        open.push({0, column + row * fieldWidth});
-    }
-    auto relax = [&](int cell, int distance) {
-        if (distance < field[cell]) {
-            field[cell] = distance;
-            open.push({distance, cell});
+    using Entry = std::pair<int, int>;  // distance, state
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    auto relax = [&](int state, int distance) {
+        if (distance < field.cost[static_cast<size_t>(state)]) {
+            field.cost[static_cast<size_t>(state)] = distance;
+            queue.push({distance, state});
         }
     };
-    while (!open.empty()) {
-        auto [distance, cell] = open.top();
-        open.pop();
-        if (distance != field[cell]) continue;
-        const int column = cell % fieldWidth, row = cell / fieldWidth;
-        // Backwards: the player came from the neighbour into this cell.
-        const int steps[4][3] = {{-1, 0, SIDEWAYS_COST}, {1, 0, SIDEWAYS_COST}, {0, -1, DOWN_COST}, {0, 1, UP_COST}};
+    for (auto [column, row] : targets)
+        if (column >= 0 && row >= 0 && column < width && row < height)
+            for (int climb = 0; climb < LEVELS; ++climb) relax((column + row * width) * LEVELS + climb, 0);
+    while (!queue.empty()) {
+        auto [distance, state] = queue.top();
+        queue.pop();
+        if (distance != field.cost[static_cast<size_t>(state)]) continue;
+        const int cell = state / LEVELS, climb = state % LEVELS;
+        const int column = cell % width, row = cell / width;
+        // Backwards: which states step forward into this one.
+        const int steps[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};  // where the player came from
         for (const auto& step : steps) {
             const int c = column + step[0], r = row + step[1];
-            if (c < 0 || r < 0 || c >= fieldWidth || r >= fieldHeight || !OpenForPlayer(c, r)) continue;
-            relax(c + r * fieldWidth, distance + step[2]);
+            if (c < 0 || r < 0 || c >= width || r >= height || !open[static_cast<size_t>(c + r * width)]) continue;
+            const int support = field.support[static_cast<size_t>(c + r * width)];
+            const bool swims = swimming[static_cast<size_t>(c + r * width)] != 0;
+            const int dr = row - r;
+            for (int before = 0; before < LEVELS; ++before) {
+                const Step forward = StepFrom(support, swims, before, dr);
+                if (forward.climb == climb) relax((c + r * width) * LEVELS + before, distance + forward.cost);
+            }
         }
         auto found = entrancesByExit.find(cell);
         if (found != entrancesByExit.end())
-            for (int entrance : found->second) relax(entrance, distance + PIPE_COST);
+            for (int entrance : found->second)
+                for (int before = 0; before < LEVELS; ++before) relax(entrance * LEVELS + before, distance + PIPE_COST);
     }
 }
 
-int FieldCell(int column, int row) {
-    if (column < 0 || row < 0 || column >= fieldWidth || row >= fieldHeight) return UNREACHED;
-    return field[column + row * fieldWidth];
-}
-
-// The distance of the player's centre, in field units scaled to pixels, with
-// the way already made into the cell towards a nearer neighbour counted.
-double DistanceToGoal() {
-    const float x = playerX + 16, y = playerY + 16;
+// The distance of the player's centre over `field`, in field units scaled to
+// pixels, with the way already made into the cell towards a nearer neighbour
+// counted. 1e7 where the field does not reach.
+double DistanceOver(const Field& field) {
+    // In a pipe he is as far as the pipe's exit: the field joins them so.
+    const bool warping = warpState != WARP_NONE;
+    const float x = warping ? pipeDestX + 16 : playerX + 16, y = warping ? pipeDestY + 16 : playerY + 16;
     const int column = static_cast<int>(std::floor(x / TILE_SIZE)), row = static_cast<int>(std::floor(y / TILE_SIZE));
-    int here = FieldCell(column, row);
+    int here = field.At(column, row);
     if (here >= UNREACHED) {
         // Inside a wall's edge or a pipe: the nearest open cell around counts.
         for (int dr = -1; dr <= 1; ++dr)
-            for (int dc = -1; dc <= 1; ++dc) here = std::min(here, FieldCell(column + dc, row + dr) + SIDEWAYS_COST);
+            for (int dc = -1; dc <= 1; ++dc) here = std::min(here, field.At(column + dc, row + dr) + SIDEWAYS_COST);
         if (here >= UNREACHED) return 1e7;
     }
     const double fx = x - column * TILE_SIZE, fy = y - row * TILE_SIZE;  // 0..32 inside the cell
@@ -189,10 +263,26 @@ double DistanceToGoal() {
         double made;
     } sides[] = {{1, 0, fx}, {-1, 0, TILE_SIZE - fx}, {0, 1, fy}, {0, -1, TILE_SIZE - fy}};
     for (const auto& side : sides) {
-        const int there = FieldCell(column + side.dc, row + side.dr);
+        const int there = field.At(column + side.dc, row + side.dr);
         if (there < here) best = std::min(best, here * 16.0 - (here - there) * 16.0 * side.made / TILE_SIZE);
     }
     return best;
+}
+
+double DistanceToGoal() { return DistanceOver(goalField); }
+
+// The field, a row of the map per line: each cell's distance in tens of
+// units (0-9, a-z, A-Z; Z for 610 and more), '#' where the walk does not reach.
+void PrintField(const Field& field) {
+    for (int row = 0; row < field.height; ++row) {
+        std::string line;
+        for (int column = 0; column < field.width; ++column) {
+            const int cost = field.At(column, row);
+            static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+            line += cost >= UNREACHED ? '#' : digits[std::min(cost / 10, 61)];
+        }
+        std::fprintf(stderr, "  %2d %s\n", row, line.c_str());
+    }
 }
 
 void BuildStageField() {
@@ -203,7 +293,7 @@ void BuildStageField() {
             for (int x = goalX + GOAL_BOX_LEFT + 1; x < goalX + GOAL_BOX_RIGHT; x += 8)
                 targets.push_back({(x + 16) / TILE_SIZE, (y + 16) / TILE_SIZE});
     }
-    BuildField(targets);
+    BuildField(goalField, targets);
 }
 
 // ---- Scoring a copy of the game -----------------------------------------------
@@ -214,8 +304,16 @@ Baseline baseline;
 
 int LifeNow() { return lifePerDifficulty[difficulty]; }
 
+// Lives a line may pay and go on. Where the player has made no way for a
+// while, a line may take a hit to get past what hurts him (a thrower on his
+// ledge): the hit is scored, and the line shows the way made past it. A fall
+// and a game over always end a line.
+int hitsAllowed = 0;
+
 bool StageCleared() { return clearState != CLEAR_NONE; }
-bool StageLost() { return LifeNow() < baseline.life || fellIntoHazard != 0 || gameOverState != GAME_OVER_NONE; }
+bool StageLost() {
+    return baseline.life - LifeNow() > hitsAllowed || fellIntoHazard != 0 || gameOverState != GAME_OVER_NONE;
+}
 
 int BossHitPoints() {
     int total = 0;
@@ -287,6 +385,8 @@ bool ReturnPointGone() {
 // power against the witch (only fireballs harm her). 0 when none is wanted.
 int searchLevel = 0;  // above 0 while the player makes no way
 
+bool breakableBlocksLeft = false;  // set at each search
+
 bool ItemBlockLeft(int kind) {
     for (int row = 0; row < mapHeight; ++row)
         for (int column = 0; column < mapWidth; ++column) {
@@ -300,26 +400,53 @@ int WantedItem() {
     if (stageGimmick == GIMMICK_SPACE && hasAirItem == 0) return 3;
     if (boss4Active == 1 && hasFirePower == 0) return 1;
     // Stuck: a wall too high for a plain jump may want the jump item.
+    // Stuck: a wall of blocks only a fireball breaks wants the fire power.
+    if (searchLevel > 0 && hasFirePower == 0 && ItemBlockLeft(1) && breakableBlocksLeft) return 1;
     if (searchLevel > 0 && hasJumpItem == 0 && ItemBlockLeft(2)) return 2;
     return 0;
 }
 
-// How far the player is from getting the wanted item: from the item itself
-// once a block has let it out, else from under the nearest block that holds it.
-double DistanceToItem(int kind) {
-    const float px = playerX + 16, py = playerY + 16;
-    double best = 1e7;
+// The field towards the wanted item: the cells where the player's centre is
+// when he takes it (an item let out of its block), or else when his head
+// bumps a block that holds it. A walk around the block, not through it: from
+// below, a block's item sits a cell above it, on top.
+int itemFieldKind = 0;
+bool itemFieldOut = false;
+
+bool ItemOut(int kind) {
+    for (int i = 0; i < itemCount; ++i)
+        if (itemActive[i] && itemKind[i] == kind) return true;
+    return false;
+}
+
+void BuildItemField(int kind) {
+    std::vector<std::pair<int, int>> targets;
     for (int i = 0; i < itemCount; ++i)
         if (itemActive[i] && itemKind[i] == kind)
-            best = std::min(best, std::hypot(itemX[i] + 16 - px, itemY[i] + 16 - py) - 3000.0);
-    if (best < 1e7) return best;
-    for (int row = 0; row < mapHeight; ++row)
-        for (int column = 0; column < mapWidth; ++column) {
-            const int t = MapCellAt(column, row, 0);
-            if (IsItemBlock(t) && ItemKindOfBlock(t) == kind)
-                best = std::min(best, static_cast<double>(std::hypot(column * 32 + 16 - px, row * 32 + 48 - py)));
-        }
-    return best;
+            for (int y = itemY[i] - 63; y < itemY[i]; y += 8)
+                for (int x = itemX[i] - 29; x < itemX[i] + 30; x += 8)
+                    targets.push_back({(x + 16) / TILE_SIZE, (y + 16) / TILE_SIZE});
+    itemFieldOut = !targets.empty();
+    if (!itemFieldOut)
+        for (int row = 0; row < mapHeight; ++row)
+            for (int column = 0; column < mapWidth; ++column) {
+                const int t = MapCellAt(column, row, 0);
+                if (IsItemBlock(t) && ItemKindOfBlock(t) == kind) targets.push_back({column, row + 1});
+            }
+    itemFieldKind = kind;
+    BuildField(itemField, targets);
+}
+
+// How far the player is from getting the wanted item; 1e7 when none is left.
+// A copy that lets the item out of its block is a step nearer than one that
+// only stands under it.
+double DistanceToItem(int kind) {
+    if (kind != itemFieldKind || ItemOut(kind) != itemFieldOut) {
+        if (!itemFieldOut && ItemOut(kind)) return DistanceOver(itemField) - 3000.0;
+        BuildItemField(kind);
+    }
+    const double distance = DistanceOver(itemField);
+    return itemFieldOut ? distance - 3000.0 : distance;
 }
 
 double Score(int framesUsed) {
@@ -336,11 +463,12 @@ double Score(int framesUsed) {
     // Only a breath running short matters: diving at all must not look bad.
     if (airGauge < 96) score -= (96 - airGauge) * 60.0;
     const int lost = baseline.life - LifeNow();
-    if (lost > 0) score -= lost * (LifeNow() <= 2 ? 40000.0 : 8000.0);
+    if (lost > 0) score -= lost * (LifeNow() <= 2 ? 40000.0 : hitsAllowed > 0 ? 100.0 : 8000.0);
     const int wanted = WantedItem();
     if (wanted != 0) {
         const double toItem = DistanceToItem(wanted);
-        if (toItem < 1e7) return score - 4 * toItem - 20000;
+        // Below every state with the item, whatever else that state costs.
+        if (toItem < 1e7) return score - 4 * toItem - 1e6;
     }
     if (stageHasBoss == 1) {
         score -= BossHitPoints() * 60.0;
@@ -443,8 +571,11 @@ void WaitForWord() {
     sigemptyset(&words);
     sigaddset(&words, SIGUSR1);
     sigaddset(&words, SIGUSR2);
-    int word = 0;
-    if (sigwait(&words, &word) != 0) _exit(1);
+    // A copy nobody tells within a few minutes belongs to a planner that has
+    // gone: it ends rather than wait for ever.
+    const timespec patience{300, 0};
+    const int word = sigtimedwait(&words, nullptr, &patience);
+    if (word < 0) _exit(1);
     const pid_t self = getpid();
     Branch(word == SIGUSR2);
     if (getpid() == self) _exit(0);  // the branches go on without it
@@ -519,6 +650,14 @@ bool Better(const Report& a, const Report& b) {
     return std::memcmp(a.moves, b.moves, sizeof a.moves) < 0;
 }
 
+// Whether two copies stand in the same state. Where the player has made no
+// way for a while, copies within a few pixels of each other count as one,
+// so the beam spreads out instead of filling with hops on the same spot.
+bool SameState(const Report& a, const Report& b) {
+    if (searchLevel == 0) return std::memcmp(a.key, b.key, sizeof a.key) == 0;
+    return a.key[0] / 4 == b.key[0] / 4 && a.key[1] / 4 == b.key[1] / 4 && a.key[3] / 2 == b.key[3] / 2;
+}
+
 // Keeps the best report of each distinct state that can go on, best first.
 std::vector<Report> Distinct(std::vector<Report> reports) {
     std::sort(reports.begin(), reports.end(), Better);
@@ -527,7 +666,7 @@ std::vector<Report> Distinct(std::vector<Report> reports) {
         if (r.terminal != 0) continue;
         bool same = false;
         for (const Report& k : kept)
-            if (std::memcmp(k.key, r.key, sizeof r.key) == 0) same = true;
+            if (SameState(k, r)) same = true;
         if (!same) kept.push_back(r);
     }
     return kept;
@@ -597,9 +736,19 @@ Choice Search(int depth, int width) {
         all.push_back(r);
         if (r.terminal == 0) kill(r.pid, SIGKILL);
     }
-    const Report* best = nullptr;
-    for (const Report& r : all)
-        if (!best || Better(r, *best)) best = &r;
+    std::sort(all.begin(), all.end(), Better);
+    const Report* best = &all.front();
+    if (verbose > 1) {
+        int lost = 0;
+        for (const Report& r : all) lost += r.terminal == -1;
+        std::fprintf(stderr, "    %zu lines, %d lost; the best:\n", all.size(), lost);
+        for (size_t i = 0; i < all.size() && (i < 6 || verbose > 3); ++i) {
+            std::fprintf(stderr, "    %.0f%s at (%d, %d):", all[i].score, all[i].terminal == -1 ? " lost" : "",
+                         all[i].key[0] * 4, all[i].key[1] * 4);
+            for (int m = 0; m < all[i].depth; ++m) std::fprintf(stderr, " %d", all[i].moves[m]);
+            std::fprintf(stderr, "\n");
+        }
+    }
     Choice choice;
     choice.moves.assign(best->moves, best->moves + best->depth);
     choice.x.assign(best->x, best->x + best->depth);
@@ -674,6 +823,9 @@ bool LoadRoute(const std::string& path) {
     RouteFile route;
     if (!ReadRouteFile(path, route)) return false;
     resumed = std::move(route.keys);
+    // A route of one stage alone was played from a save that reached it.
+    if (!route.stageStarts.empty() && route.stageStarts.front().first > 1 && route.stageStarts.size() == 1)
+        onlyStage = route.stageStarts.front().first;
     for (auto [stage, from] : route.stageStarts)
         if (from < resumeFrame)
             notes.push_back("# stage " + std::to_string(stage) + " from frame " + std::to_string(from));
@@ -713,8 +865,8 @@ void HoldFor(int frame, uint8_t bits) {
 }
 
 // A stage the planner has not cleared in this many frames it gives up.
-constexpr int MAX_STAGE_FRAMES = 12000;
-bool verbose = std::getenv("ROUTE_PLANNER_VERBOSE") != nullptr;
+// A boss fight, where a game over goes on with a continue, gets longer.
+constexpr int MAX_STAGE_FRAMES = 12000, MAX_BOSS_FRAMES = 40000;
 bool expecting = false;
 float expectedX = 0, expectedY = 0;
 int expectedFrame = 0;
@@ -730,12 +882,16 @@ void Plan(int frame) {
         stageOnField = stage;
         incumbent.clear();
         BuildStageField();
+        if (verbose > 2) PrintField(goalField);
         bestDistance = 1e18;
         framesSinceProgress = 0;
         searchLevel = 0;
         stageStartFrame = frame;
         std::fprintf(stderr, "stage %d from frame %d, life %d\n", stage, frame, LifeNow());
-        notes.push_back("# stage " + std::to_string(stage) + " from frame " + std::to_string(frame));
+        // A resumed route already says where its stage began.
+        const std::string note = "# stage " + std::to_string(stage) + " from frame ";
+        if (std::none_of(notes.begin(), notes.end(), [&](const std::string& n) { return n.rfind(note, 0) == 0; }))
+            notes.push_back(note + std::to_string(frame));
         WriteRoute(outputPath + ".partial");
         if (QueueStageRoute(stage, planned)) {
             std::fprintf(stderr, "  playing the route of stage %d alone\n", stage);
@@ -758,6 +914,19 @@ void Plan(int frame) {
         }
     }
     baseline.life = LifeNow();
+    hitsAllowed = searchLevel > 0 && baseline.life > 3 ? 1 : 0;
+    // The jump item lets him climb higher: the way may be another.
+    static int fieldJumpItem = 0;
+    if (hasJumpItem != fieldJumpItem) {
+        fieldJumpItem = hasJumpItem;
+        BuildStageField();
+    }
+    breakableBlocksLeft = false;
+    for (int row = 0; row < mapHeight && !breakableBlocksLeft; ++row)
+        for (int column = 0; column < mapWidth; ++column)
+            if (MapCellAt(column, row, 0) == TILE_BREAKABLE) breakableBlocksLeft = true;
+    // Built here, once, for all the copies of this search to share.
+    if (const int wanted = WantedItem(); wanted != 0) BuildItemField(wanted);
     activeMoves = hasFirePower ? MOVE_COUNT : FIRST_FIRE_MOVE;
     static const int depths[] = {6, 9, 12};
     static const int widths[] = {10, 14, 18};
@@ -788,6 +957,7 @@ void Plan(int frame) {
     static int lastShown = 0;
     if (frame - lastShown >= 2000) {
         lastShown = frame;
+        WriteRoute(outputPath + ".partial");
         std::fprintf(stderr, "  frame %d: stage %d, player at (%.0f, %.0f), %.0f to go\n", frame, stage, playerX,
                      playerY, now);
     }
@@ -802,9 +972,10 @@ void Plan(int frame) {
             framesSinceProgress = 0;
         }
     }
-    if (frame - stageStartFrame > MAX_STAGE_FRAMES) {
+    const int maxFrames = stageHasBoss == 1 ? MAX_BOSS_FRAMES : MAX_STAGE_FRAMES;
+    if (frame - stageStartFrame > maxFrames) {
         std::fprintf(stderr, "route_planner: stage %d not finished after %d frames (player at %.0f, %.0f)\n",
-                     stage, MAX_STAGE_FRAMES, playerX, playerY);
+                     stage, maxFrames, playerX, playerY);
         Finish(false, "a stage was not finished");
     }
 }
