@@ -139,10 +139,11 @@ bool OpenForPlayer(int column, int row) {
     if (IsEntranceMarker(marker) || marker == MARK_PASSABLE) return true;
     if (IsHazard(t) || IsHurtTile(t)) return false;
     // Tiles that come and go with a toggle or a switch count as open, and so
-    // do blocks a fireball breaks: the look-ahead sees whether they hold.
+    // do blocks a fireball breaks once he can throw one: the look-ahead sees
+    // whether they hold.
     return IsInertForPlayer(t) || IsWater(t) || IsOneWayFront(t) || t == TILE_ONE_WAY_BACK || IsFadingA(t) ||
            IsFadingB(t) || IsHiddenStarBlock(t) || t == TILE_TOGGLE_OFF_SOLID || t == TILE_TOGGLE_ON_SOLID ||
-           IsCountBlock(t) || t == TILE_BREAKABLE;
+           IsCountBlock(t) || (t == TILE_BREAKABLE && hasFirePower == 1);
 }
 
 // What a player whose centre is in this cell may stand on: the cell two
@@ -915,10 +916,12 @@ void Plan(int frame) {
     }
     baseline.life = LifeNow();
     hitsAllowed = searchLevel > 0 && baseline.life > 3 ? 1 : 0;
-    // The jump item lets him climb higher: the way may be another.
-    static int fieldJumpItem = 0;
-    if (hasJumpItem != fieldJumpItem) {
+    // The jump item lets him climb higher, the fire power breaks blocks: the
+    // way may be another.
+    static int fieldJumpItem = 0, fieldFirePower = 0;
+    if (hasJumpItem != fieldJumpItem || hasFirePower != fieldFirePower) {
         fieldJumpItem = hasJumpItem;
+        fieldFirePower = hasFirePower;
         BuildStageField();
     }
     breakableBlocksLeft = false;
