@@ -18,9 +18,9 @@
 //                                                 ending at the first stage without one
 //   route_planner OUTPUT_SCRIPT --resume ROUTE F  ROUTE's keys up to frame F, then planned
 //
-// ROUTE_PLANNER_VERBOSE=1 prints every decision, 2 also the best lines each
-// search found. Exit status 0 when the route was written, 1 when a stage could not be finished (the keys so far go to
-// OUTPUT_SCRIPT.failed), 2 on a usage error.
+// ROUTE_PLANNER_VERBOSE=1 prints every decision, 2 to 4 more (see `verbose`).
+// Exit status 0 when the route was written, 1 when a stage could not be
+// finished (the keys so far go to OUTPUT_SCRIPT.failed), 2 on a usage error.
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -54,8 +54,8 @@
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_loader.h"
-#include "stage/switches.h"
 #include "stage/stage_table.h"
+#include "stage/switches.h"
 
 namespace {
 
@@ -70,10 +70,14 @@ struct KeyWord {
     int code;
     const char* word;
 };
-constexpr KeyWord KEYS[] = {{RIGHT, KEY_INPUT_RIGHT, "right"}, {LEFT, KEY_INPUT_LEFT, "left"},
-                            {UP, KEY_INPUT_UP, "up"},          {DOWN, KEY_INPUT_DOWN, "down"},
-                            {JUMP, KEY_INPUT_Z, "z"},          {FIRE, KEY_INPUT_X, "x"},
-                            {ESCAPE, KEY_INPUT_ESCAPE, "escape"}, {RETURN, KEY_INPUT_RETURN, "return"}};
+constexpr KeyWord KEYS[] = {{RIGHT, KEY_INPUT_RIGHT, "right"},
+                            {LEFT, KEY_INPUT_LEFT, "left"},
+                            {UP, KEY_INPUT_UP, "up"},
+                            {DOWN, KEY_INPUT_DOWN, "down"},
+                            {JUMP, KEY_INPUT_Z, "z"},
+                            {FIRE, KEY_INPUT_X, "x"},
+                            {ESCAPE, KEY_INPUT_ESCAPE, "escape"},
+                            {RETURN, KEY_INPUT_RETURN, "return"}};
 
 constexpr int MOVE_FRAMES = 8;
 // A move holds `held` for all its frames and `tapped` for the first few.
@@ -82,8 +86,8 @@ struct Move {
     int tapFrames;
 };
 constexpr Move MOVES[] = {
-    {RIGHT, 0, 0}, {RIGHT | JUMP, 0, 0}, {RIGHT, JUMP, 3}, {LEFT, 0, 0}, {LEFT | JUMP, 0, 0}, {LEFT, JUMP, 3},
-    {0, 0, 0},     {JUMP, 0, 0},         {DOWN, 0, 0},     {UP, 0, 0},   {UP | JUMP, 0, 0},    {RIGHT, FIRE, 2},
+    {RIGHT, 0, 0},   {RIGHT | JUMP, 0, 0}, {RIGHT, JUMP, 3}, {LEFT, 0, 0}, {LEFT | JUMP, 0, 0}, {LEFT, JUMP, 3},
+    {0, 0, 0},       {JUMP, 0, 0},         {DOWN, 0, 0},     {UP, 0, 0},   {UP | JUMP, 0, 0},   {RIGHT, FIRE, 2},
     {LEFT, FIRE, 2}, {0, FIRE, 2},
 };
 constexpr int MOVE_COUNT = static_cast<int>(std::size(MOVES));
@@ -114,7 +118,7 @@ int JumpCells() { return hasJumpItem ? 5 : 4; }
 int ClimbAfterGround() { return CLIMB_LEVELS - JumpCells(); }
 
 struct Field {
-    std::vector<int> cost;  // per cell and climb, index (column + row * width) * (CLIMB_LEVELS + 1) + climb
+    std::vector<int> cost;     // per cell and climb, index (column + row * width) * (CLIMB_LEVELS + 1) + climb
     std::vector<int> support;  // per cell: the climb a player there starts from, or -1 in the air
     int width = 0, height = 0;
 
@@ -155,9 +159,8 @@ int SupportAt(int column, int row) {
         if (MapCellAt(column, below, 2) == MARK_SPRING) return 0;
     const int t = MapCellAt(column, row + 2, 0);
     if (IsHazard(t) || IsHurtTile(t) || IsHiddenStarBlock(t)) return -1;
-    const bool stands = !OpenForPlayer(column, row + 2) || IsOneWayFront(t) || t == TILE_ONE_WAY_BACK ||
-                        IsFadingA(t) || IsFadingB(t) || t == TILE_TOGGLE_OFF_SOLID || t == TILE_TOGGLE_ON_SOLID ||
-                        IsCountBlock(t);
+    const bool stands = !OpenForPlayer(column, row + 2) || IsOneWayFront(t) || t == TILE_ONE_WAY_BACK || IsFadingA(t) ||
+                        IsFadingB(t) || t == TILE_TOGGLE_OFF_SOLID || t == TILE_TOGGLE_ON_SOLID || IsCountBlock(t);
     return stands && row + 2 < mapHeight ? ClimbAfterGround() : -1;
 }
 
@@ -766,8 +769,8 @@ std::filesystem::path runFolder;
 int onlyStage = 0;  // above 0: plan that one stage and stop
 std::string ScriptText();
 std::vector<std::string> notes;  // comment lines of the route
-int resumeFrame = 0;            // frames before it replay `resumed`
-std::vector<uint8_t> resumed;  // keys per frame of an earlier route
+int resumeFrame = 0;             // frames before it replay `resumed`
+std::vector<uint8_t> resumed;    // keys per frame of an earlier route
 
 void WriteRoute(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "w");
@@ -794,7 +797,8 @@ bool ReadRouteFile(const std::string& path, RouteFile& into) {
     while (std::fgets(line, sizeof line, file)) {
         int stage = 0, from = 0, first = 0, last = 0;
         char word[32];
-        if (std::sscanf(line, "# stage %d from frame %d", &stage, &from) == 2) into.stageStarts.push_back({stage, from});
+        if (std::sscanf(line, "# stage %d from frame %d", &stage, &from) == 2)
+            into.stageStarts.push_back({stage, from});
         if (std::sscanf(line, "key %31s %d %d", word, &first, &last) != 3 || first < 1 || last < first) continue;
         for (const KeyWord& key : KEYS) {
             if (std::strcmp(word, key.word) != 0) continue;
@@ -808,8 +812,7 @@ bool ReadRouteFile(const std::string& path, RouteFile& into) {
 
 bool QueueStageRoute(int stage, std::deque<uint8_t>& into) {
     RouteFile route;
-    if (stageRoutesFolder.empty() ||
-        !ReadRouteFile(stageRoutesFolder + "/s" + std::to_string(stage) + ".txt", route))
+    if (stageRoutesFolder.empty() || !ReadRouteFile(stageRoutesFolder + "/s" + std::to_string(stage) + ".txt", route))
         return false;
     for (auto [n, from] : route.stageStarts) {
         if (n != stage) continue;
@@ -855,9 +858,7 @@ int framesSinceProgress = 0;
 bool gameCleared = false;
 int stageStartFrame = 0;
 
-bool Controllable() {
-    return titleMode == 0 && IsRunningFrame() && warpState == WARP_NONE && fellIntoHazard == 0;
-}
+bool Controllable() { return titleMode == 0 && IsRunningFrame() && warpState == WARP_NONE && fellIntoHazard == 0; }
 
 void HoldFor(int frame, uint8_t bits) {
     if (static_cast<int>(heldAt.size()) <= frame) heldAt.resize(static_cast<size_t>(frame) + 1, 0);
@@ -937,7 +938,9 @@ void Plan(int frame) {
     if (role != PLANNER) return;
     if (verbose) {
         std::fprintf(stderr, "  frame %d at (%.0f, %.0f): score %.0f%s, line", frame, playerX, playerY, choice.score,
-                     choice.terminal == 1 ? " (clears)" : choice.terminal == -1 ? " (loses)" : "");
+                     choice.terminal == 1    ? " (clears)"
+                     : choice.terminal == -1 ? " (loses)"
+                                             : "");
         for (uint8_t m : choice.moves) std::fprintf(stderr, " %d", m);
         std::fprintf(stderr, "\n");
     }
@@ -977,8 +980,8 @@ void Plan(int frame) {
     }
     const int maxFrames = stageHasBoss == 1 ? MAX_BOSS_FRAMES : MAX_STAGE_FRAMES;
     if (frame - stageStartFrame > maxFrames) {
-        std::fprintf(stderr, "route_planner: stage %d not finished after %d frames (player at %.0f, %.0f)\n",
-                     stage, maxFrames, playerX, playerY);
+        std::fprintf(stderr, "route_planner: stage %d not finished after %d frames (player at %.0f, %.0f)\n", stage,
+                     maxFrames, playerX, playerY);
         Finish(false, "a stage was not finished");
     }
 }
