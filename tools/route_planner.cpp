@@ -445,12 +445,12 @@ void BuildItemField(int kind) {
 // A copy that lets the item out of its block is a step nearer than one that
 // only stands under it.
 double DistanceToItem(int kind) {
-    if (kind != itemFieldKind || ItemOut(kind) != itemFieldOut) {
-        if (!itemFieldOut && ItemOut(kind)) return DistanceOver(itemField) - 3000.0;
-        BuildItemField(kind);
-    }
+    const bool out = ItemOut(kind);
+    // A field made towards the block still leads there once the item is out
+    // of it; one made for another item, or for an item since taken, does not.
+    if (kind != itemFieldKind || (itemFieldOut && !out)) BuildItemField(kind);
     const double distance = DistanceOver(itemField);
-    return itemFieldOut ? distance - 3000.0 : distance;
+    return out ? distance - 3000.0 : distance;
 }
 
 double Score(int framesUsed) {
