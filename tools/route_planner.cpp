@@ -391,13 +391,17 @@ int searchLevel = 0;  // above 0 while the player makes no way
 
 bool breakableBlocksLeft = false;  // set at each search
 
-bool ItemBlockLeft(int kind) {
+// Whether any cell of the map holds a tile that `matches`.
+template <class Match>
+bool AnyTile(Match matches) {
     for (int row = 0; row < mapHeight; ++row)
-        for (int column = 0; column < mapWidth; ++column) {
-            const int t = MapCellAt(column, row, 0);
-            if (IsItemBlock(t) && ItemKindOfBlock(t) == kind) return true;
-        }
+        for (int column = 0; column < mapWidth; ++column)
+            if (matches(MapCellAt(column, row, 0))) return true;
     return false;
+}
+
+bool ItemBlockLeft(int kind) {
+    return AnyTile([kind](int t) { return IsItemBlock(t) && ItemKindOfBlock(t) == kind; });
 }
 
 int WantedItem() {
@@ -925,10 +929,7 @@ void Plan(int frame) {
         fieldFirePower = hasFirePower;
         BuildStageField();
     }
-    breakableBlocksLeft = false;
-    for (int row = 0; row < mapHeight && !breakableBlocksLeft; ++row)
-        for (int column = 0; column < mapWidth; ++column)
-            if (MapCellAt(column, row, 0) == TILE_BREAKABLE) breakableBlocksLeft = true;
+    breakableBlocksLeft = AnyTile([](int t) { return t == TILE_BREAKABLE; });
     // Built here, once, for all the copies of this search to share.
     if (const int wanted = WantedItem(); wanted != 0) BuildItemField(wanted);
     activeMoves = hasFirePower ? MOVE_COUNT : FIRST_FIRE_MOVE;
