@@ -16,15 +16,10 @@ int liftState[MAX_LIFTS];
 int liftRidden[MAX_LIFTS], liftWaitTimer[MAX_LIFTS], liftActive[MAX_LIFTS];
 int liftCount = 0;
 
-constexpr int LIFT_WAITING = 0;
 constexpr int LIFT_MOVING = 1;
 constexpr int LIFT_RESTING = 2;
 constexpr int LIFT_REST_FRAMES = 90;
 constexpr int LIFT_SPEED = 2;
-
-// How far right of the lift's x the player's x may stand and still be
-// carried: the 96- and 160-pixel pictures less the 8 pixels of overlap.
-static int RideReach(int kind) { return kind == 1 ? 88 : 152; }
 
 // Only the four turn codes steer a lift; speed and stop markers do not.
 static void ReadTurnMarkers(int i) {
@@ -43,7 +38,7 @@ static void RideLift(int i) {
     if (liftKind[i] != 1 && liftKind[i] != 2) return;
     float x = static_cast<float>(liftX[i]);
     float y = static_cast<float>(liftY[i]);
-    bool feetOnTop = playerX >= x - 24 && playerX <= x + RideReach(liftKind[i]) && playerY >= y - 68 &&
+    bool feetOnTop = playerX >= x - 24 && playerX <= x + LiftRideReach(liftKind[i]) && playerY >= y - 68 &&
                      playerY <= y - 52;
     if (!feetOnTop || !(static_cast<double>(playerVelY) > 0.05) || paused != 0) return;
     playerAirborne = 0;

@@ -49,6 +49,9 @@
 #include "shell/startup.h"
 #include "stage/bosses.h"
 #include "stage/collision.h"
+#include "stage/enemies.h"
+#include "stage/fireballs.h"
+#include "stage/lifts.h"
 #include "stage/markers.h"
 #include "stage/pickups.h"
 #include "stage/pipes.h"
@@ -108,14 +111,18 @@ void HoldBits(uint8_t bits) {
 // ---- Distance fields: how far each open cell is from a target ---------------
 constexpr int UNREACHED = 1 << 29;
 
-// The field walks over states of a cell and how high the player may still
-// climb from it: a jump lifts him only so far above what he stood on, so a
-// wall taller than that is not a way (a spring sends him higher, and water
-// lets him swim up as far as it goes). Climbing beyond a jump still counts,
-// dearly, for what the field does not know of: lifts and the wind.
-constexpr int CLIMB_LEVELS = 8;  // climbs counted: 0 (just off a spring) to CLIMB_LEVELS
+// The field walks over states of a cell and how much of a jump is used up
+// there: a jump lifts him only so far above what he stood on and carries him
+// only so far across before he comes down, so a wall taller than that is not
+// a way, nor a gap wider. A cell up uses two levels, a cell across in the air
+// one; once they are used up he falls, one cell across at most for each cell
+// down. A spring sends him higher, and water lets him swim as he likes.
+// Climbing or crossing beyond a jump still counts, dearly, for what the field
+// does not know of: the wind, and a lift set off from elsewhere.
+constexpr int CLIMB_LEVELS = 16;  // levels used: 0 (just off a spring) to CLIMB_LEVELS (falling)
+constexpr int LEVELS_PER_CELL_UP = 2;
 int JumpCells() { return hasJumpItem ? 5 : 4; }
-int ClimbAfterGround() { return CLIMB_LEVELS - JumpCells(); }
+int ClimbAfterGround() { return CLIMB_LEVELS - LEVELS_PER_CELL_UP * JumpCells(); }
 
 struct Field {
     std::vector<int> cost;     // per cell and climb, index (column + row * width) * (CLIMB_LEVELS + 1) + climb
@@ -137,48 +144,110 @@ struct Field {
 Field goalField;  // towards the goal box
 Field itemField;  // towards the item the stage cannot be done without
 
+// Toggle tiles are walls or air by the toggle's state, and a bump of a
+// toggle block flips them all: the goal field is walked for the state the
+// planner stands in, and where the map has toggle blocks, for the other too.
+int fieldToggle = 0;         // the toggle state a field is being walked for
+int goalFieldToggle = 0;     // the state `goalField` was walked for
+Field flippedGoalField;      // towards the goal box with the toggle flipped
+bool stageHasToggle = false;
+
+// Whether any cell of the map holds a tile that `matches`.
+template <class Match>
+bool AnyTile(Match matches) {
+    for (int row = 0; row < mapHeight; ++row)
+        for (int column = 0; column < mapWidth; ++column)
+            if (matches(MapCellAt(column, row, 0))) return true;
+    return false;
+}
+
 bool OpenForPlayer(int column, int row) {
     const int t = MapCellAt(column, row, 0);
     const int marker = MapCellAt(column, row, 2);
     if (IsEntranceMarker(marker) || marker == MARK_PASSABLE) return true;
     if (IsHazard(t) || IsHurtTile(t)) return false;
-    // Tiles that come and go with a toggle or a switch count as open, and so
-    // do blocks a fireball breaks once he can throw one: the look-ahead sees
+    if (t == TILE_TOGGLE_OFF_SOLID) return fieldToggle != 0;
+    if (t == TILE_TOGGLE_ON_SOLID) return fieldToggle != 1;
+    // Tiles that come and go with time or a switch count as open, and so do
+    // blocks a fireball breaks once he can throw one: the look-ahead sees
     // whether they hold.
     return IsInertForPlayer(t) || IsWater(t) || IsOneWayFront(t) || t == TILE_ONE_WAY_BACK || IsFadingA(t) ||
-           IsFadingB(t) || IsHiddenStarBlock(t) || t == TILE_TOGGLE_OFF_SOLID || t == TILE_TOGGLE_ON_SOLID ||
-           IsCountBlock(t) || (t == TILE_BREAKABLE && hasFirePower == 1);
+           IsFadingB(t) || IsHiddenStarBlock(t) || IsCountBlock(t) || (t == TILE_BREAKABLE && hasFirePower == 1);
+}
+
+// Cells where a player's centre may stand on a lift somewhere along its
+// route: a lift carries him across a gap or up a shaft no jump gets over.
+// Walked once at each stage's start, from where the lifts wait and the turn
+// markers they will meet (a lift turns where its corner meets a marker).
+std::vector<char> liftDeck;
+
+void WalkLiftRoutes() {
+    liftDeck.assign(static_cast<size_t>(mapWidth) * mapHeight, 0);
+    static const int stepX[4] = {1, -1, 0, 0}, stepY[4] = {0, 0, 1, -1};  // by RouteDirection
+    static const int turnDirections[4] = {DIR_LEFT, DIR_RIGHT, DIR_UP, DIR_DOWN};
+    for (int i = 0; i < liftCount; ++i) {
+        if (liftActive[i] != 1) continue;
+        int x = liftInitX[i], y = liftInitY[i], direction = liftDirection[i];
+        const int reach = LiftRideReach(liftKind[i]);
+        std::vector<char> seen(static_cast<size_t>(mapWidth) * mapHeight * 4, 0);
+        while (x >= 0 && y >= 0 && x < mapWidth * TILE_SIZE && y < mapHeight * TILE_SIZE) {
+            for (int m = 0; m < routeMarkerCount; ++m)
+                if (routeMarkerX[m] == x && routeMarkerY[m] == y && routeMarkerCode[m] >= 0 && routeMarkerCode[m] <= 3)
+                    direction = turnDirections[routeMarkerCode[m]];
+            const size_t state = (static_cast<size_t>(x / TILE_SIZE + y / TILE_SIZE * mapWidth)) * 4 + direction;
+            if (seen[state]) break;
+            seen[state] = 1;
+            // He rides with his top 64 px above the lift's and his x from 24
+            // left of the lift's to `reach` right of it.
+            const int row = static_cast<int>(std::floor((y - 48) / static_cast<float>(TILE_SIZE)));
+            for (int cx = x - 8; cx <= x + reach + 16; cx += 8) {
+                const int column = cx / TILE_SIZE;
+                if (row >= 0 && column >= 0 && column < mapWidth)
+                    liftDeck[static_cast<size_t>(column + row * mapWidth)] = 1;
+            }
+            x += stepX[direction] * TILE_SIZE;
+            y += stepY[direction] * TILE_SIZE;
+        }
+    }
 }
 
 // What a player whose centre is in this cell may stand on: the cell two
 // below (he is two cells tall). Returns the climb he starts from there, -1 in
 // the air. Water holds him up anywhere.
 int SupportAt(int column, int row) {
+    if (!liftDeck.empty() && column >= 0 && row >= 0 && column < mapWidth && row < mapHeight &&
+        liftDeck[static_cast<size_t>(column + row * mapWidth)])
+        return ClimbAfterGround();
     if (IsWater(MapCellAt(column, row, 0)) || IsWater(MapCellAt(column, row + 1, 0))) return ClimbAfterGround();
     for (int below = row + 1; below <= row + 2; ++below)
         if (MapCellAt(column, below, 2) == MARK_SPRING) return 0;
     const int t = MapCellAt(column, row + 2, 0);
     if (IsHazard(t) || IsHurtTile(t) || IsHiddenStarBlock(t)) return -1;
     const bool stands = !OpenForPlayer(column, row + 2) || IsOneWayFront(t) || t == TILE_ONE_WAY_BACK || IsFadingA(t) ||
-                        IsFadingB(t) || t == TILE_TOGGLE_OFF_SOLID || t == TILE_TOGGLE_ON_SOLID || IsCountBlock(t);
+                        IsFadingB(t) || IsCountBlock(t);
     return stands && row + 2 < mapHeight ? ClimbAfterGround() : -1;
 }
 
 // Costs per cell stepped: climbing is dear (it needs a jump, a spring or a
 // lift), falling cheap; climbing beyond a jump far dearer.
-constexpr int SIDEWAYS_COST = 2, DOWN_COST = 1, UP_COST = 4, PIPE_COST = 2, BEYOND_JUMP_COST = 40;
+constexpr int SIDEWAYS_COST = 2, DOWN_COST = 1, UP_COST = 4, PIPE_COST = 2, BEYOND_JUMP_COST = 200;
 
 // Where a step forward from a cell with `climb` leads: the climb after it and
-// its cost. `dr` is -1 up, 0 sideways, 1 down.
+// its cost. `dr` is -1 up, 0 across, 1 down; `dc` is the step across (a step
+// down may also go one across: a fall that drifts).
 struct Step {
     int climb, cost;
 };
-Step StepFrom(int support, bool swimming, int climb, int dr) {
+Step StepFrom(int support, bool swimming, int climb, int dc, int dr) {
     const int from = support >= 0 ? support : climb;
+    if (dr > 0) return {CLIMB_LEVELS, DOWN_COST + (dc != 0 ? SIDEWAYS_COST : 0)};  // no more rising till he lands
+    // He walks and swims across as far as he likes; in the air each cell
+    // across uses a level of the jump.
+    if (dr == 0 && (support >= 0 || swimming)) return {from, SIDEWAYS_COST};
     if (dr < 0 && swimming) return {from, SIDEWAYS_COST};  // a stroke up is as easy as one ahead
-    if (dr < 0) return from < CLIMB_LEVELS ? Step{from + 1, UP_COST} : Step{CLIMB_LEVELS, BEYOND_JUMP_COST};
-    if (dr == 0) return {from, SIDEWAYS_COST};
-    return {CLIMB_LEVELS, DOWN_COST};  // falling: no more climbing till he lands
+    const int uses = dr < 0 ? LEVELS_PER_CELL_UP : 1;
+    if (from + uses <= CLIMB_LEVELS) return {from + uses, dr < 0 ? UP_COST : SIDEWAYS_COST};
+    return {CLIMB_LEVELS, BEYOND_JUMP_COST};
 }
 
 void BuildField(Field& field, const std::vector<std::pair<int, int>>& targets) {
@@ -226,15 +295,20 @@ void BuildField(Field& field, const std::vector<std::pair<int, int>>& targets) {
         const int cell = state / LEVELS, climb = state % LEVELS;
         const int column = cell % width, row = cell / width;
         // Backwards: which states step forward into this one.
-        const int steps[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};  // where the player came from
+        // Where the player came from: beside, above, below, or above and
+        // beside (a drifting fall, past no corner of a wall).
+        const int steps[6][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}, {-1, -1}, {1, -1}};
         for (const auto& step : steps) {
             const int c = column + step[0], r = row + step[1];
             if (c < 0 || r < 0 || c >= width || r >= height || !open[static_cast<size_t>(c + r * width)]) continue;
+            if (step[0] != 0 && step[1] != 0 && !open[static_cast<size_t>(column + r * width)] &&
+                !open[static_cast<size_t>(c + row * width)])
+                continue;
             const int support = field.support[static_cast<size_t>(c + r * width)];
             const bool swims = swimming[static_cast<size_t>(c + r * width)] != 0;
-            const int dr = row - r;
+            const int dc = column - c, dr = row - r;
             for (int before = 0; before < LEVELS; ++before) {
-                const Step forward = StepFrom(support, swims, before, dr);
+                const Step forward = StepFrom(support, swims, before, dc, dr);
                 if (forward.climb == climb) relax((c + r * width) * LEVELS + before, distance + forward.cost);
             }
         }
@@ -245,6 +319,25 @@ void BuildField(Field& field, const std::vector<std::pair<int, int>>& targets) {
     }
 }
 
+// How much higher a player in the air can still get, as the field counts
+// climbs: what is left of his rise while he goes up (holding the jump key, the
+// lightest he falls), nothing once he comes down. -1 when he is not in the
+// air, where the cell itself says. Without this a line high in a jump looked
+// as good as the ledge it only passed, and the look-ahead kept such lines
+// over the ones that land.
+int ClimbInTheAir() {
+    if (playerAirborne == 0) return -1;
+    const int column = static_cast<int>(std::floor((playerX + 16) / TILE_SIZE));
+    const int row = static_cast<int>(std::floor((playerY + 16) / TILE_SIZE));
+    if (column < 0 || row < 0 || column >= mapWidth || row >= mapHeight) return -1;
+    if (IsWater(MapCellAt(column, row, 0)) || IsWater(MapCellAt(column, row + 1, 0))) return -1;  // he swims
+    if (playerVelY >= 0) return CLIMB_LEVELS;
+    const float lightest = (hasJumpItem == 1 ? 0.12f : 0.15f) - 0.025f;
+    const float rise = playerVelY * playerVelY / (2 * lightest);
+    const int cells = static_cast<int>(std::ceil(rise / TILE_SIZE));
+    return std::max(0, CLIMB_LEVELS - LEVELS_PER_CELL_UP * cells);
+}
+
 // The distance of the player's centre over `field`, in field units scaled to
 // pixels, with the way already made into the cell towards a nearer neighbour
 // counted. 1e7 where the field does not reach.
@@ -253,11 +346,13 @@ double DistanceOver(const Field& field) {
     const bool warping = warpState != WARP_NONE;
     const float x = warping ? pipeDestX + 16 : playerX + 16, y = warping ? pipeDestY + 16 : playerY + 16;
     const int column = static_cast<int>(std::floor(x / TILE_SIZE)), row = static_cast<int>(std::floor(y / TILE_SIZE));
-    int here = field.At(column, row);
+    const int climb = warping ? -1 : ClimbInTheAir();
+    auto at = [&](int c, int r) { return climb < 0 ? field.At(c, r) : field.At(c, r, climb); };
+    int here = at(column, row);
     if (here >= UNREACHED) {
         // Inside a wall's edge or a pipe: the nearest open cell around counts.
         for (int dr = -1; dr <= 1; ++dr)
-            for (int dc = -1; dc <= 1; ++dc) here = std::min(here, field.At(column + dc, row + dr) + SIDEWAYS_COST);
+            for (int dc = -1; dc <= 1; ++dc) here = std::min(here, at(column + dc, row + dr) + SIDEWAYS_COST);
         if (here >= UNREACHED) return 1e7;
     }
     const double fx = x - column * TILE_SIZE, fy = y - row * TILE_SIZE;  // 0..32 inside the cell
@@ -267,13 +362,16 @@ double DistanceOver(const Field& field) {
         double made;
     } sides[] = {{1, 0, fx}, {-1, 0, TILE_SIZE - fx}, {0, 1, fy}, {0, -1, TILE_SIZE - fy}};
     for (const auto& side : sides) {
-        const int there = field.At(column + side.dc, row + side.dr);
+        const int there = at(column + side.dc, row + side.dr);
         if (there < here) best = std::min(best, here * 16.0 - (here - there) * 16.0 * side.made / TILE_SIZE);
     }
     return best;
 }
 
-double DistanceToGoal() { return DistanceOver(goalField); }
+// A copy that has bumped the toggle block goes by the field of the flipped state.
+double DistanceToGoal() {
+    return DistanceOver(stageHasToggle && toggleSwitch != goalFieldToggle ? flippedGoalField : goalField);
+}
 
 // The field, a row of the map per line: each cell's distance in tens of
 // units (0-9, a-z, A-Z; Z for 610 and more), '#' where the walk does not reach.
@@ -297,7 +395,14 @@ void BuildStageField() {
             for (int x = goalX + GOAL_BOX_LEFT + 1; x < goalX + GOAL_BOX_RIGHT; x += 8)
                 targets.push_back({(x + 16) / TILE_SIZE, (y + 16) / TILE_SIZE});
     }
+    stageHasToggle = AnyTile(IsToggleBlock);
+    goalFieldToggle = fieldToggle = toggleSwitch;
     BuildField(goalField, targets);
+    if (stageHasToggle) {
+        fieldToggle = 1 - toggleSwitch;
+        BuildField(flippedGoalField, targets);
+        fieldToggle = toggleSwitch;
+    }
 }
 
 // ---- Scoring a copy of the game -----------------------------------------------
@@ -391,22 +496,19 @@ int searchLevel = 0;  // above 0 while the player makes no way
 
 bool breakableBlocksLeft = false;  // set at each search
 
-// Whether any cell of the map holds a tile that `matches`.
-template <class Match>
-bool AnyTile(Match matches) {
-    for (int row = 0; row < mapHeight; ++row)
-        for (int column = 0; column < mapWidth; ++column)
-            if (matches(MapCellAt(column, row, 0))) return true;
-    return false;
-}
-
 bool ItemBlockLeft(int kind) {
     return AnyTile([kind](int t) { return IsItemBlock(t) && ItemKindOfBlock(t) == kind; });
 }
 
+// Stuck where the other state of the toggle opens the way: the bump of a
+// toggle block is wanted as an item is, until a copy has flipped it.
+constexpr int WANT_TOGGLE = 100;
+bool toggleWanted = false;  // set at each search
+
 int WantedItem() {
     if (stageGimmick == GIMMICK_SPACE && hasAirItem == 0) return 3;
     if (boss4Active == 1 && hasFirePower == 0) return 1;
+    if (toggleWanted && toggleSwitch == goalFieldToggle) return WANT_TOGGLE;
     // Stuck: a wall too high for a plain jump may want the jump item.
     // Stuck: a wall of blocks only a fireball breaks wants the fire power.
     if (searchLevel > 0 && hasFirePower == 0 && ItemBlockLeft(1) && breakableBlocksLeft) return 1;
@@ -435,7 +537,11 @@ void BuildItemField(int kind) {
                 for (int x = itemX[i] - 29; x < itemX[i] + 30; x += 8)
                     targets.push_back({(x + 16) / TILE_SIZE, (y + 16) / TILE_SIZE});
     itemFieldOut = !targets.empty();
-    if (!itemFieldOut)
+    if (kind == WANT_TOGGLE)
+        for (int row = 0; row < mapHeight; ++row)
+            for (int column = 0; column < mapWidth; ++column)
+                if (IsToggleBlock(MapCellAt(column, row, 0))) targets.push_back({column, row + 1});
+    if (!itemFieldOut && kind != WANT_TOGGLE)
         for (int row = 0; row < mapHeight; ++row)
             for (int column = 0; column < mapWidth; ++column) {
                 const int t = MapCellAt(column, row, 0);
@@ -481,6 +587,21 @@ double Score(int framesUsed) {
     if (stageHasBoss == 1) {
         score -= BossHitPoints() * 60.0;
         if (playerInvincible != 0 && InBossDanger()) score -= 6000;
+        // A boss still asleep is a fight not yet begun: waking it must never
+        // look worse than standing off, though the place to be then moves
+        // (the witch casts only once he backs away).
+        const bool asleep = (boss1Active == 1 && boss1State < 0) || (boss2Active == 1 && boss2State < 0) ||
+                            (boss3Active == 1 && boss3State < 0) || (boss4Active == 1 && boss4State < 0);
+        if (asleep) score -= 2000;
+        // The witch takes fireballs only, and they fly a good while before
+        // they reach her: one on its way counts for most of its hit, so a
+        // line throws at once rather than when the hit shows in its look-ahead.
+        if (boss4Active == 1 && (boss4State == 1 || boss4State == 2))
+            for (int i = 0; i < maxFireballs; ++i) {
+                if (!fireballActive[i]) continue;
+                const float ahead = fireballX[i] < boss4X ? boss4X - fireballX[i] : 0.f;
+                if ((ahead == 0.f || fireballVelX[i] > 0) && fireballLife[i] * 4.f >= ahead) score += 25 * 60 * 0.6;
+            }
         float bx, by;
         if (BossPlace(bx, by)) score -= 0.5 * std::fabs(playerX + 16 - bx) + 0.2 * std::fabs(playerY + 16 - by);
         else score -= DistanceToGoal();
@@ -887,6 +1008,7 @@ void Plan(int frame) {
     if (stage != stageOnField) {
         stageOnField = stage;
         incumbent.clear();
+        WalkLiftRoutes();
         BuildStageField();
         if (verbose > 2) PrintField(goalField);
         bestDistance = 1e18;
@@ -924,12 +1046,14 @@ void Plan(int frame) {
     // The jump item lets him climb higher, the fire power breaks blocks: the
     // way may be another.
     static int fieldJumpItem = 0, fieldFirePower = 0;
-    if (hasJumpItem != fieldJumpItem || hasFirePower != fieldFirePower) {
+    if (hasJumpItem != fieldJumpItem || hasFirePower != fieldFirePower || toggleSwitch != goalFieldToggle) {
         fieldJumpItem = hasJumpItem;
         fieldFirePower = hasFirePower;
         BuildStageField();
     }
     breakableBlocksLeft = AnyTile([](int t) { return t == TILE_BREAKABLE; });
+    toggleWanted = stageHasToggle && searchLevel > 0 &&
+                   DistanceOver(flippedGoalField) + 10 * TILE_SIZE < DistanceOver(goalField);
     // Built here, once, for all the copies of this search to share.
     if (const int wanted = WantedItem(); wanted != 0) BuildItemField(wanted);
     activeMoves = hasFirePower ? MOVE_COUNT : FIRST_FIRE_MOVE;
