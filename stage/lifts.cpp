@@ -38,8 +38,8 @@ static void RideLift(int i) {
     if (liftKind[i] != 1 && liftKind[i] != 2) return;
     float x = static_cast<float>(liftX[i]);
     float y = static_cast<float>(liftY[i]);
-    bool feetOnTop = playerX >= x - 24 && playerX <= x + LiftRideReach(liftKind[i]) && playerY >= y - 68 &&
-                     playerY <= y - 52;
+    bool feetOnTop =
+        playerX >= x - 24 && playerX <= x + LiftRideReach(liftKind[i]) && playerY >= y - 68 && playerY <= y - 52;
     if (!feetOnTop || !(static_cast<double>(playerVelY) > 0.05) || paused != 0) return;
     playerAirborne = 0;
     playerVelY = 0.6f;

@@ -124,33 +124,38 @@ constexpr int LEVELS_PER_CELL_UP = 2;
 int JumpCells() { return hasJumpItem ? 5 : 4; }
 int ClimbAfterGround() { return CLIMB_LEVELS - LEVELS_PER_CELL_UP * JumpCells(); }
 
+// Toggle tiles are walls or air by the toggle's state, and a bump of a
+// toggle block flips them all. On a map with toggle blocks the field has a
+// layer for each state, joined where the player's head bumps a toggle block,
+// so the way may lead over one colour of tiles to the block and on over the
+// other.
 struct Field {
-    std::vector<int> cost;     // per cell and climb, index (column + row * width) * (CLIMB_LEVELS + 1) + climb
-    std::vector<int> support;  // per cell: the climb a player there starts from, or -1 in the air
-    int width = 0, height = 0;
+    // Per layer, cell and climb: index ((layer * height + row) * width + column) * (CLIMB_LEVELS + 1) + climb.
+    std::vector<int> cost;
+    std::vector<int> support;  // per layer and cell: the climb a player there starts from, or -1 in the air
+    int width = 0, height = 0, layers = 1;
 
+    // The cell in the layer of the toggle's state now.
+    size_t Cell(int column, int row) const {
+        const int layer = layers > 1 && toggleSwitch != 0 ? 1 : 0;
+        return static_cast<size_t>((layer * height + row) * width + column);
+    }
     int At(int column, int row, int climb) const {
         if (column < 0 || row < 0 || column >= width || row >= height) return UNREACHED;
-        return cost[static_cast<size_t>(column + row * width) * (CLIMB_LEVELS + 1) + static_cast<size_t>(climb)];
+        return cost[Cell(column, row) * (CLIMB_LEVELS + 1) + static_cast<size_t>(climb)];
     }
     // The cost from a cell, for a player whose climb so far is not known:
     // standing, or as if he had just left the ground.
     int At(int column, int row) const {
         if (column < 0 || row < 0 || column >= width || row >= height) return UNREACHED;
-        const int from = support[static_cast<size_t>(column + row * width)];
+        const int from = support[Cell(column, row)];
         return At(column, row, from >= 0 ? from : ClimbAfterGround());
     }
 };
 Field goalField;  // towards the goal box
 Field itemField;  // towards the item the stage cannot be done without
 
-// Toggle tiles are walls or air by the toggle's state, and a bump of a
-// toggle block flips them all: the goal field is walked for the state the
-// planner stands in, and where the map has toggle blocks, for the other too.
-int fieldToggle = 0;         // the toggle state a field is being walked for
-int goalFieldToggle = 0;     // the state `goalField` was walked for
-Field flippedGoalField;      // towards the goal box with the toggle flipped
-bool stageHasToggle = false;
+int fieldToggle = 0;  // the toggle state a layer is being walked for
 
 // Whether any cell of the map holds a tile that `matches`.
 template <class Match>
@@ -253,18 +258,28 @@ Step StepFrom(int support, bool swimming, int climb, int dc, int dr) {
 void BuildField(Field& field, const std::vector<std::pair<int, int>>& targets) {
     field.width = mapWidth;
     field.height = mapHeight;
-    const int width = field.width, height = field.height;
+    field.layers = AnyTile(IsToggleBlock) ? 2 : 1;
+    const int width = field.width, height = field.height, plane = width * height;
     constexpr int LEVELS = CLIMB_LEVELS + 1;
-    field.cost.assign(static_cast<size_t>(width) * height * LEVELS, UNREACHED);
-    field.support.assign(static_cast<size_t>(width) * height, -1);
-    std::vector<char> open(static_cast<size_t>(width) * height, 0), swimming(open);
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column) {
-            open[static_cast<size_t>(column + row * width)] = OpenForPlayer(column, row);
-            swimming[static_cast<size_t>(column + row * width)] =
-                IsWater(MapCellAt(column, row, 0)) && IsWater(MapCellAt(column, row + 1, 0));
-            field.support[static_cast<size_t>(column + row * width)] = SupportAt(column, row);
-        }
+    const size_t cells = static_cast<size_t>(plane) * field.layers;
+    field.cost.assign(cells * LEVELS, UNREACHED);
+    field.support.assign(cells, -1);
+    std::vector<char> open(cells, 0), swimming(cells, 0), bumps(static_cast<size_t>(plane), 0);
+    for (int layer = 0; layer < field.layers; ++layer) {
+        fieldToggle = layer;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column) {
+                const size_t cell = static_cast<size_t>(layer * plane + row * width + column);
+                open[cell] = OpenForPlayer(column, row);
+                swimming[cell] = IsWater(MapCellAt(column, row, 0)) && IsWater(MapCellAt(column, row + 1, 0));
+                field.support[cell] = SupportAt(column, row);
+            }
+    }
+    fieldToggle = toggleSwitch;
+    // Where his centre is when his head bumps a toggle block.
+    for (int row = 0; row + 1 < height; ++row)
+        for (int column = 0; column < width; ++column)
+            if (IsToggleBlock(MapCellAt(column, row, 0))) bumps[static_cast<size_t>((row + 1) * width + column)] = 1;
     // Which entrances lead out at each cell: the walk runs backwards from the
     // target, so an exit reaches its entrances.
     std::unordered_map<int, std::vector<int>> entrancesByExit;
@@ -275,7 +290,9 @@ void BuildField(Field& field, const std::vector<std::pair<int, int>>& targets) {
             const int pipe = PipeOfEntrance(m);
             const int exitColumn = (pipeExitX[pipe] + 16) / TILE_SIZE, exitRow = (pipeExitY[pipe] + 16) / TILE_SIZE;
             if (exitColumn < 0 || exitRow < 0 || exitColumn >= width || exitRow >= height) continue;
-            entrancesByExit[exitColumn + exitRow * width].push_back(column + row * width);
+            for (int layer = 0; layer < field.layers; ++layer)
+                entrancesByExit[layer * plane + exitColumn + exitRow * width].push_back(layer * plane + column +
+                                                                                        row * width);
         }
     using Entry = std::pair<int, int>;  // distance, state
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
@@ -287,29 +304,37 @@ void BuildField(Field& field, const std::vector<std::pair<int, int>>& targets) {
     };
     for (auto [column, row] : targets)
         if (column >= 0 && row >= 0 && column < width && row < height)
-            for (int climb = 0; climb < LEVELS; ++climb) relax((column + row * width) * LEVELS + climb, 0);
+            for (int layer = 0; layer < field.layers; ++layer)
+                for (int climb = 0; climb < LEVELS; ++climb)
+                    relax((layer * plane + column + row * width) * LEVELS + climb, 0);
     while (!queue.empty()) {
         auto [distance, state] = queue.top();
         queue.pop();
         if (distance != field.cost[static_cast<size_t>(state)]) continue;
         const int cell = state / LEVELS, climb = state % LEVELS;
-        const int column = cell % width, row = cell / width;
+        const int layer = cell / plane, column = cell % plane % width, row = cell % plane / width;
+        const int base = layer * plane;
+        // A bump of the block overhead came from the other layer.
+        if (field.layers > 1 && bumps[static_cast<size_t>(cell - base)])
+            relax(((1 - layer) * plane + cell - base) * LEVELS + climb, distance + UP_COST);
         // Backwards: which states step forward into this one.
         // Where the player came from: beside, above, below, or above and
         // beside (a drifting fall, past no corner of a wall).
         const int steps[6][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}, {-1, -1}, {1, -1}};
         for (const auto& step : steps) {
             const int c = column + step[0], r = row + step[1];
-            if (c < 0 || r < 0 || c >= width || r >= height || !open[static_cast<size_t>(c + r * width)]) continue;
-            if (step[0] != 0 && step[1] != 0 && !open[static_cast<size_t>(column + r * width)] &&
-                !open[static_cast<size_t>(c + row * width)])
+            if (c < 0 || r < 0 || c >= width || r >= height || !open[static_cast<size_t>(base + c + r * width)])
                 continue;
-            const int support = field.support[static_cast<size_t>(c + r * width)];
-            const bool swims = swimming[static_cast<size_t>(c + r * width)] != 0;
+            if (step[0] != 0 && step[1] != 0 && !open[static_cast<size_t>(base + column + r * width)] &&
+                !open[static_cast<size_t>(base + c + row * width)])
+                continue;
+            const int from = base + c + r * width;
+            const int support = field.support[static_cast<size_t>(from)];
+            const bool swims = swimming[static_cast<size_t>(from)] != 0;
             const int dc = column - c, dr = row - r;
             for (int before = 0; before < LEVELS; ++before) {
                 const Step forward = StepFrom(support, swims, before, dc, dr);
-                if (forward.climb == climb) relax((c + r * width) * LEVELS + before, distance + forward.cost);
+                if (forward.climb == climb) relax(from * LEVELS + before, distance + forward.cost);
             }
         }
         auto found = entrancesByExit.find(cell);
@@ -319,8 +344,8 @@ void BuildField(Field& field, const std::vector<std::pair<int, int>>& targets) {
     }
 }
 
-// How much higher a player in the air can still get, as the field counts
-// climbs: what is left of his rise while he goes up (holding the jump key, the
+// How much of his jump a player in the air has used up, in the field's
+// levels: what is left of his rise while he goes up (holding the jump key, the
 // lightest he falls), nothing once he comes down. -1 when he is not in the
 // air, where the cell itself says. Without this a line high in a jump looked
 // as good as the ledge it only passed, and the look-ahead kept such lines
@@ -369,9 +394,7 @@ double DistanceOver(const Field& field) {
 }
 
 // A copy that has bumped the toggle block goes by the field of the flipped state.
-double DistanceToGoal() {
-    return DistanceOver(stageHasToggle && toggleSwitch != goalFieldToggle ? flippedGoalField : goalField);
-}
+double DistanceToGoal() { return DistanceOver(goalField); }
 
 // The field, a row of the map per line: each cell's distance in tens of
 // units (0-9, a-z, A-Z; Z for 610 and more), '#' where the walk does not reach.
@@ -395,14 +418,7 @@ void BuildStageField() {
             for (int x = goalX + GOAL_BOX_LEFT + 1; x < goalX + GOAL_BOX_RIGHT; x += 8)
                 targets.push_back({(x + 16) / TILE_SIZE, (y + 16) / TILE_SIZE});
     }
-    stageHasToggle = AnyTile(IsToggleBlock);
-    goalFieldToggle = fieldToggle = toggleSwitch;
     BuildField(goalField, targets);
-    if (stageHasToggle) {
-        fieldToggle = 1 - toggleSwitch;
-        BuildField(flippedGoalField, targets);
-        fieldToggle = toggleSwitch;
-    }
 }
 
 // ---- Scoring a copy of the game -----------------------------------------------
@@ -500,15 +516,9 @@ bool ItemBlockLeft(int kind) {
     return AnyTile([kind](int t) { return IsItemBlock(t) && ItemKindOfBlock(t) == kind; });
 }
 
-// Stuck where the other state of the toggle opens the way: the bump of a
-// toggle block is wanted as an item is, until a copy has flipped it.
-constexpr int WANT_TOGGLE = 100;
-bool toggleWanted = false;  // set at each search
-
 int WantedItem() {
     if (stageGimmick == GIMMICK_SPACE && hasAirItem == 0) return 3;
     if (boss4Active == 1 && hasFirePower == 0) return 1;
-    if (toggleWanted && toggleSwitch == goalFieldToggle) return WANT_TOGGLE;
     // Stuck: a wall too high for a plain jump may want the jump item.
     // Stuck: a wall of blocks only a fireball breaks wants the fire power.
     if (searchLevel > 0 && hasFirePower == 0 && ItemBlockLeft(1) && breakableBlocksLeft) return 1;
@@ -537,11 +547,7 @@ void BuildItemField(int kind) {
                 for (int x = itemX[i] - 29; x < itemX[i] + 30; x += 8)
                     targets.push_back({(x + 16) / TILE_SIZE, (y + 16) / TILE_SIZE});
     itemFieldOut = !targets.empty();
-    if (kind == WANT_TOGGLE)
-        for (int row = 0; row < mapHeight; ++row)
-            for (int column = 0; column < mapWidth; ++column)
-                if (IsToggleBlock(MapCellAt(column, row, 0))) targets.push_back({column, row + 1});
-    if (!itemFieldOut && kind != WANT_TOGGLE)
+    if (!itemFieldOut)
         for (int row = 0; row < mapHeight; ++row)
             for (int column = 0; column < mapWidth; ++column) {
                 const int t = MapCellAt(column, row, 0);
@@ -910,20 +916,34 @@ void WriteRoute(const std::string& path) {
 std::string stageRoutesFolder;
 
 // The keys of a route file, per frame, and where each of its stages began.
+struct StageStart {
+    int stage, frame;
+    std::string note;  // the route's line for it
+};
 struct RouteFile {
     std::vector<uint8_t> keys;
-    std::vector<std::pair<int, int>> stageStarts;  // stage, frame
+    std::vector<StageStart> stageStarts;
+    std::vector<std::pair<int, int>> lives;  // stage, the lives it began with (where the route says)
+    std::vector<int> continued;              // stages that went on after a game over
 };
+
+// The lives a stage alone begins with: those of a save that has reached it.
+constexpr int LIVES_OF_A_STAGE_ALONE = 6;
 
 bool ReadRouteFile(const std::string& path, RouteFile& into) {
     FILE* file = std::fopen(path.c_str(), "r");
     if (!file) return false;
     char line[256];
     while (std::fgets(line, sizeof line, file)) {
-        int stage = 0, from = 0, first = 0, last = 0;
+        int stage = 0, from = 0, first = 0, last = 0, life = 0;
         char word[32];
-        if (std::sscanf(line, "# stage %d from frame %d", &stage, &from) == 2)
-            into.stageStarts.push_back({stage, from});
+        if (std::sscanf(line, "# stage %d from frame %d", &stage, &from) == 2) {
+            into.stageStarts.push_back({stage, from, std::string(line, std::strcspn(line, "\n"))});
+            if (std::sscanf(line, "# stage %*d from frame %*d, life %d", &life) == 1)
+                into.lives.push_back({stage, life});
+        }
+        if (std::sscanf(line, "# stage %d: a continue at frame %d", &stage, &from) == 2)
+            into.continued.push_back(stage);
         if (std::sscanf(line, "key %31s %d %d", word, &first, &last) != 3 || first < 1 || last < first) continue;
         for (const KeyWord& key : KEYS) {
             if (std::strcmp(word, key.word) != 0) continue;
@@ -935,16 +955,28 @@ bool ReadRouteFile(const std::string& path, RouteFile& into) {
     return true;
 }
 
-bool QueueStageRoute(int stage, std::deque<uint8_t>& into) {
+int LifeNow();
+
+enum class StageRoute { QUEUED, NONE, PLAN_HERE };
+
+// A route that went through a game over and a continue replays only with
+// the lives it was planned with: with more, the game over does not come
+// where its keys answer the prompt, and the player strays.
+StageRoute QueueStageRoute(int stage, std::deque<uint8_t>& into) {
     RouteFile route;
     if (stageRoutesFolder.empty() || !ReadRouteFile(stageRoutesFolder + "/s" + std::to_string(stage) + ".txt", route))
-        return false;
-    for (auto [n, from] : route.stageStarts) {
-        if (n != stage) continue;
-        for (size_t f = static_cast<size_t>(from) + 1; f < route.keys.size(); ++f) into.push_back(route.keys[f]);
-        return true;
+        return StageRoute::NONE;
+    int lives = LIVES_OF_A_STAGE_ALONE;
+    for (auto [n, life] : route.lives)
+        if (n == stage) lives = life;
+    if (std::count(route.continued.begin(), route.continued.end(), stage) > 0 && lives != LifeNow())
+        return StageRoute::PLAN_HERE;
+    for (const StageStart& start : route.stageStarts) {
+        if (start.stage != stage) continue;
+        for (size_t f = static_cast<size_t>(start.frame) + 1; f < route.keys.size(); ++f) into.push_back(route.keys[f]);
+        return StageRoute::QUEUED;
     }
-    return false;
+    return StageRoute::NONE;
 }
 
 // The keys of an earlier route, to go on from one of its frames.
@@ -953,11 +985,10 @@ bool LoadRoute(const std::string& path) {
     if (!ReadRouteFile(path, route)) return false;
     resumed = std::move(route.keys);
     // A route of one stage alone was played from a save that reached it.
-    if (!route.stageStarts.empty() && route.stageStarts.front().first > 1 && route.stageStarts.size() == 1)
-        onlyStage = route.stageStarts.front().first;
-    for (auto [stage, from] : route.stageStarts)
-        if (from < resumeFrame)
-            notes.push_back("# stage " + std::to_string(stage) + " from frame " + std::to_string(from));
+    if (!route.stageStarts.empty() && route.stageStarts.front().stage > 1 && route.stageStarts.size() == 1)
+        onlyStage = route.stageStarts.front().stage;
+    for (const StageStart& start : route.stageStarts)
+        if (start.frame < resumeFrame) notes.push_back(start.note);
     return true;
 }
 
@@ -1019,13 +1050,16 @@ void Plan(int frame) {
         // A resumed route already says where its stage began.
         const std::string note = "# stage " + std::to_string(stage) + " from frame ";
         if (std::none_of(notes.begin(), notes.end(), [&](const std::string& n) { return n.rfind(note, 0) == 0; }))
-            notes.push_back(note + std::to_string(frame));
+            notes.push_back(note + std::to_string(frame) + ", life " + std::to_string(LifeNow()));
         WriteRoute(outputPath + ".partial");
-        if (QueueStageRoute(stage, planned)) {
+        const StageRoute alone = QueueStageRoute(stage, planned);
+        if (alone == StageRoute::QUEUED) {
             std::fprintf(stderr, "  playing the route of stage %d alone\n", stage);
             return;
         }
-        if (!stageRoutesFolder.empty()) {
+        if (alone == StageRoute::PLAN_HERE)
+            std::fprintf(stderr, "  the route of stage %d alone went on after a game over; planning it here\n", stage);
+        if (alone == StageRoute::NONE && !stageRoutesFolder.empty()) {
             // No route of this stage yet: the route ends here, on escape.
             notes.push_back("# the route ends in stage " + std::to_string(stage) + ": save.dat holds reachedStage " +
                             std::to_string(reachedStage[difficulty]));
@@ -1046,14 +1080,12 @@ void Plan(int frame) {
     // The jump item lets him climb higher, the fire power breaks blocks: the
     // way may be another.
     static int fieldJumpItem = 0, fieldFirePower = 0;
-    if (hasJumpItem != fieldJumpItem || hasFirePower != fieldFirePower || toggleSwitch != goalFieldToggle) {
+    if (hasJumpItem != fieldJumpItem || hasFirePower != fieldFirePower) {
         fieldJumpItem = hasJumpItem;
         fieldFirePower = hasFirePower;
         BuildStageField();
     }
     breakableBlocksLeft = AnyTile([](int t) { return t == TILE_BREAKABLE; });
-    toggleWanted = stageHasToggle && searchLevel > 0 &&
-                   DistanceOver(flippedGoalField) + 10 * TILE_SIZE < DistanceOver(goalField);
     // Built here, once, for all the copies of this search to share.
     if (const int wanted = WantedItem(); wanted != 0) BuildItemField(wanted);
     activeMoves = hasFirePower ? MOVE_COUNT : FIRST_FIRE_MOVE;
@@ -1131,7 +1163,11 @@ void PlannerFrame(int frame) {
     if (clearState != CLEAR_NONE) planned.clear();
     uint8_t next = 0;
     if (gameCleared) {
-        if (titleMode == 1) {
+        // The title comes up out of black; escape ends the game only in a
+        // fade, so it is held once the title shows, before the fade-in ends.
+        static int titleFrame = -1;
+        if (titleMode == 1 && titleFrame < 0) titleFrame = frame;
+        if (titleMode == 1 && frame - titleFrame >= 36) {
             // Escape on the title ends the game; the route ends with it.
             for (int f = 1; f <= 30; ++f) HoldFor(frame + f, ESCAPE);
             static bool written = false;
