@@ -393,7 +393,6 @@ double DistanceOver(const Field& field) {
     return best;
 }
 
-// A copy that has bumped the toggle block goes by the field of the flipped state.
 double DistanceToGoal() { return DistanceOver(goalField); }
 
 // The field, a row of the map per line: each cell's distance in tens of
