@@ -49,15 +49,29 @@ static void DrawCountBlockCell(int x, int y, int srcX, int switchIndex) {
     DrawRectGraph(x, y, srcX, switchIndex * 32, 32, 32, textureHandles[TEX_COUNT_BLOCK], TRUE, FALSE);
 }
 
+// Pictures of the sheet drawn behind the player: plants, signs and the like.
+static bool IsDecoration(int code) {
+    return (code >= 177 && code <= 204) || (code >= 208 && code <= 213) || (code >= 224 && code <= 229);
+}
+
+// Cells drawn opaque in front as they are: hurt tiles, the sea floor and
+// ground, pipes, item blocks, the emptied block, clouds and ledges, rock.
+static bool IsPlainFrontCell(int code) {
+    return (code >= 4 && code <= 7) || (code >= 12 && code <= 95) || code == TILE_EMPTIED_ITEM_BLOCK ||
+           (code >= 119 && code <= 124) || (code >= 132 && code <= 163);
+}
+
+// The water's pictures, drawn half seen through: the surface that is only a
+// picture, and the water the player swims in.
+static bool IsWaterPicture(int code) { return code == 8 || IsWater(code); }
+
 void DrawBackgroundTiles() {
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
     ForEachVisibleCell([](int code, int x, int y) {
-        bool decoration = (code >= 177 && code <= 204) || (code >= 208 && code <= 213) ||
-                          (code >= 224 && code <= 229);
-        if (code == 105 || decoration) {
+        if (code == TILE_ONE_WAY_BACK || IsDecoration(code)) {
             DrawGraph(x, y, tileGraph[code], TRUE);
-        } else if (code >= 115 && code <= 117 && !SwitchRunning(code - 115)) {
-            DrawCountBlockCell(x, y, 64, code - 115);
+        } else if (IsCountBlock(code) && !SwitchRunning(SwitchOfCountBlock(code))) {
+            DrawCountBlockCell(x, y, 64, SwitchOfCountBlock(code));
         }
     });
 }
@@ -66,18 +80,17 @@ void DrawBackgroundTiles() {
 static int ToggledPicture(int code) { return (code % 2 == 0) ? code + 1 : code - 1; }
 
 static void DrawOpaqueCell(int code, int x, int y) {
-    if (code == 2) {
-        if (toggleSwitch == 0) DrawGraph(x, y, tileGraph[2], TRUE);
-    } else if (code == 3) {
-        if (toggleSwitch == 1) DrawGraph(x, y, tileGraph[3], TRUE);
-    } else if (code >= 96 && code <= 103) {
+    if (code == TILE_TOGGLE_OFF_SOLID) {
+        if (toggleSwitch == 0) DrawGraph(x, y, tileGraph[code], TRUE);
+    } else if (code == TILE_TOGGLE_ON_SOLID) {
+        if (toggleSwitch == 1) DrawGraph(x, y, tileGraph[code], TRUE);
+    } else if (IsConveyor(code) || IsToggleBlock(code)) {
         DrawGraph(x, y, tileGraph[toggleSwitch == 1 ? ToggledPicture(code) : code], TRUE);
-    } else if ((code >= 4 && code <= 7) || (code >= 12 && code <= 95) || code == 104 ||
-               (code >= 119 && code <= 124) || (code >= 132 && code <= 163)) {
+    } else if (IsPlainFrontCell(code)) {
         DrawGraph(x, y, tileGraph[code], TRUE);
-    } else if (code >= 112 && code <= 114) {
-        DrawCountBlockCell(x, y, SwitchRunning(code - 112) ? 32 : 0, code - 112);
-    } else if (code == 118) {
+    } else if (IsSwitchFloor(code)) {
+        DrawCountBlockCell(x, y, SwitchRunning(SwitchOfFloor(code)) ? 32 : 0, SwitchOfFloor(code));
+    } else if (IsStarSwitch(code)) {
         if (starSwitchState == 0 || starSwitchState == 1) {
             DrawRectGraph(x, y, starSwitchState * 32, 0, 32, 32, textureHandles[TEX_STAR_SWITCH], TRUE, FALSE);
         }
@@ -90,14 +103,14 @@ void DrawMapTiles() {
         SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
         DrawOpaqueCell(code, x, y);
         SetDrawBlendMode(DX_BLENDMODE_ALPHA, 127);
-        if (code >= 8 && code <= 11) DrawGraph(x, y, tileGraph[code], TRUE);
+        if (IsWaterPicture(code)) DrawGraph(x, y, tileGraph[code], TRUE);
         SetDrawBlendMode(DX_BLENDMODE_ALPHA, blinkTimer);
-        if (code >= 125 && code <= 127) DrawGraph(x, y, tileGraph[code], TRUE);
+        if (IsFadingA(code)) DrawGraph(x, y, tileGraph[code], TRUE);
         // 256 at blinkTimer 0: the platform takes it as fully opaque.
         SetDrawBlendMode(DX_BLENDMODE_ALPHA, 256 - blinkTimer);
-        if (code >= 128 && code <= 130) DrawGraph(x, y, tileGraph[code], TRUE);
+        if (IsFadingB(code)) DrawGraph(x, y, tileGraph[code], TRUE);
         SetDrawBlendMode(DX_BLENDMODE_ALPHA, 128);
-        if (code == 131) DrawGraph(x, y, tileGraph[131], TRUE);
+        if (code == TILE_BREAKABLE) DrawGraph(x, y, tileGraph[code], TRUE);
     });
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
 }
