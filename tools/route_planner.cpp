@@ -42,6 +42,7 @@
 #include "common/play_state.h"
 #include "core/map_format.h"
 #include "core/movement.h"
+#include "maps/routes.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/clear_gameover.h"
@@ -49,7 +50,6 @@
 #include "shell/startup.h"
 #include "stage/bosses.h"
 #include "stage/collision.h"
-#include "stage/enemies.h"
 #include "stage/fireballs.h"
 #include "stage/lifts.h"
 #include "stage/markers.h"
@@ -182,26 +182,27 @@ bool OpenForPlayer(int column, int row) {
 
 // Cells where a player's centre may stand on a lift somewhere along its
 // route: a lift carries him across a gap or up a shaft no jump gets over.
-// Walked once at each stage's start, from where the lifts wait and the turn
-// markers they will meet (a lift turns where its corner meets a marker).
+// Walked once at each stage's start, from where the lifts wait, over the turn
+// markers they will meet (the map checker's route walk, on the marker layer
+// the stage holds).
 std::vector<char> liftDeck;
 
 void WalkLiftRoutes() {
     liftDeck.assign(static_cast<size_t>(mapWidth) * mapHeight, 0);
-    static const int stepX[4] = {1, -1, 0, 0}, stepY[4] = {0, 0, 1, -1};  // by RouteDirection
-    static const int turnDirections[4] = {DIR_LEFT, DIR_RIGHT, DIR_UP, DIR_DOWN};
+    FmfMap markers;
+    markers.Resize(mapWidth, mapHeight);
+    for (int row = 0; row < mapHeight; ++row)
+        for (int column = 0; column < mapWidth; ++column)
+            markers.Set(LAYER_MARKERS, column, row, MapCellAt(column, row, 2));
     for (int i = 0; i < liftCount; ++i) {
         if (liftActive[i] != 1) continue;
-        int x = liftInitX[i], y = liftInitY[i], direction = liftDirection[i];
+        // The game's lift directions count right, left, down, up as the walk's do.
+        const RouteWalk walk = WalkRoute(markers, liftInitX[i] / TILE_SIZE, liftInitY[i] / TILE_SIZE,
+                                         static_cast<RouteDirection>(liftDirection[i]), true,
+                                         LiftWidthCells(liftKind[i] == 2 ? OBJ_LIFT_LONG_LEFT : OBJ_LIFT_SHORT_LEFT));
         const int reach = LiftRideReach(liftKind[i]);
-        std::vector<char> seen(static_cast<size_t>(mapWidth) * mapHeight * 4, 0);
-        while (x >= 0 && y >= 0 && x < mapWidth * TILE_SIZE && y < mapHeight * TILE_SIZE) {
-            for (int m = 0; m < routeMarkerCount; ++m)
-                if (routeMarkerX[m] == x && routeMarkerY[m] == y && routeMarkerCode[m] >= 0 && routeMarkerCode[m] <= 3)
-                    direction = turnDirections[routeMarkerCode[m]];
-            const size_t state = (static_cast<size_t>(x / TILE_SIZE + y / TILE_SIZE * mapWidth)) * 4 + direction;
-            if (seen[state]) break;
-            seen[state] = 1;
+        for (int cell : walk.cells) {
+            const int x = cell % mapWidth * TILE_SIZE, y = cell / mapWidth * TILE_SIZE;
             // He rides with his top 64 px above the lift's and his x from 24
             // left of the lift's to `reach` right of it.
             const int row = static_cast<int>(std::floor((y - 48) / static_cast<float>(TILE_SIZE)));
@@ -210,8 +211,6 @@ void WalkLiftRoutes() {
                 if (row >= 0 && column >= 0 && column < mapWidth)
                     liftDeck[static_cast<size_t>(column + row * mapWidth)] = 1;
             }
-            x += stepX[direction] * TILE_SIZE;
-            y += stepY[direction] * TILE_SIZE;
         }
     }
 }
