@@ -83,8 +83,14 @@ inline bool IsMagma(int t) { return t >= 17 && t <= 19; }  // the deadly liquid
 inline bool IsHazard(int t) { return IsPoison(t) || IsMagma(t); }
 inline bool IsPipe(int t) { return t >= 72 && t <= 91; }
 inline bool IsPipeMouth(int t) { return t >= 72 && t <= 79; }
+// The mouths come in pairs, the first tile of each named here and the second
+// the next code: side by side opening up (a floor mouth) or down (a ceiling
+// mouth), one over the other opening left or right.
+enum PipeMouthTile { TILE_MOUTH_UP = 72, TILE_MOUTH_DOWN = 74, TILE_MOUTH_LEFT = 76, TILE_MOUTH_RIGHT = 78 };
 inline bool IsItemBlock(int t) { return t >= 92 && t <= 95; }
-inline int ItemKindOfBlock(int t) { return t - 91; }  // 1 fire power, 2 jump, 3 air, 4 barrier
+enum ItemKind { ITEM_FIRE_POWER = 1, ITEM_JUMP = 2, ITEM_AIR = 3, ITEM_BARRIER = 4 };
+inline int ItemKindOfBlock(int t) { return t - 91; }
+inline int ItemBlockOf(int kind) { return 91 + kind; }
 inline bool IsConveyor(int t) { return t >= 96 && t <= 101; }
 inline bool IsToggleBlock(int t) { return t == 102 || t == 103; }
 constexpr int TILE_EMPTIED_ITEM_BLOCK = 104;
@@ -140,6 +146,8 @@ inline bool IsEntranceMarker(int m) { return m >= 16 && m <= 23; }
 inline int PipeOfEntrance(int m) { return m - 16; }
 inline bool IsExitMarker(int m) { return m >= 24 && m <= 31; }
 inline int PipeOfExit(int m) { return m - 24; }
+inline int EntranceMarkerOf(int pipe) { return 16 + pipe; }
+inline int ExitMarkerOf(int pipe) { return 24 + pipe; }
 inline bool IsDurationMarker(int m) { return m >= 33 && m <= 63; }
 inline int DurationFramesOf(int m) { return (m - 32) * 60; }  // 1 to 31 seconds
 inline bool IsWindMarker(int m) { return m == MARK_WIND_OFF || m == MARK_WIND_ON; }

@@ -1,5 +1,7 @@
 #include "shell/title.h"
 
+#include <cwchar>
+
 #include "platform/platform.h"
 #include "shell/clear_gameover.h"
 #include "shell/fade.h"
@@ -25,28 +27,16 @@
 
 const wchar_t* stageNames[STAGE_COUNT] = {};
 
-static const wchar_t* const STAGE_NAME_TEXTS[STAGE_COUNT] = {
-    L"1-1 出発の始まり",
-    L"1-2 リフトでゴー！！",
-    L"1-3 毒沼に気をつけろ！！",
-    L"1-4 ハンマー投げてくる奴に気をつけろ！！",
-    L"1-5(ボス) 巨大モグラとの戦い",
-    L"2-1 さあっ 海だ 泳ごう！！",
-    L"2-2 時間で消えるブロック",
-    L"2-3 ファイヤーボールでさかなくんをガンガン倒せ！！",
-    L"2-4 動く床に注意しよう！！",
-    L"2-5(ボス) 巨大ウニとの戦い",
-    L"3-1 強風に注意せよ！！",
-    L"3-2 金メッキの塔",
-    L"3-3 雲の上",
-    L"3-4 ゆうれいに当たらないようにゴールしよう！！",
-    L"3-5(ボス) 巨大イノシシとの戦い",
-    L"4-1 マグマに気をつけろ！！",
-    L"4-2 難関アスレチック",
-    L"4-3 さてクイズだ！！魚が何匹いるのか数えよう！！",
-    L"4-4 低重力！！ 宇宙ステージ",
-    L"4-5(ボス) 超巨人魔女との戦い",
-};
+// "1-1 出発の始まり": the code text and the title of the stage table's row.
+static wchar_t stageNameTexts[STAGE_COUNT][64];
+
+static void NameStages() {
+    for (int i = 0; i < STAGE_COUNT; i++) {
+        const StageDefinition& row = stageDefinitions[i + 1];
+        std::swprintf(stageNameTexts[i], 64, L"%ls %ls", row.codeText, row.title);
+        stageNames[i] = stageNameTexts[i];
+    }
+}
 
 static int8_t lifeForPlay[3];
 static uint8_t starsForPlay[3];
@@ -69,7 +59,7 @@ void EnterTitle() {
     menuCursor = 0;
     menuScreen = MENU_TITLE;
     for (int i = 0; i < BGM_COUNT; i++) StopSoundMem(bgmHandles[i]);
-    for (int i = 0; i < STAGE_COUNT; i++) stageNames[i] = STAGE_NAME_TEXTS[i];
+    NameStages();
     if (bgmEnabled == 1) PlaySoundMem(bgmHandles[BGM_TITLE], DX_PLAYTYPE_LOOP, TRUE);
     if (seEnabled == 1) StopSoundMem(soundHandles[SOUND_WIND]);
     titleMode = 1;

@@ -25,7 +25,6 @@ enum BoarState {
     BOAR_SINKING = 20,
 };
 
-constexpr float BOAR_FLOOR = 384.0f;
 constexpr float HOP_SPEED = -12.0f;
 constexpr float HOP_GRAVITY = 0.75f;
 constexpr float FLOOR_GRAVITY = 0.05f;  // every call, on top of a hop's own
@@ -48,7 +47,7 @@ static void StepState() {
         float sy = boss3Y + scrollY;
         int state = boss3State;
         if (state == BOAR_ASLEEP) {
-            if (BossGameRuns() && PlayerInWakeBox(boss3X, boss3Y, 160.0f, 480.0f)) {
+            if (BossGameRuns() && PlayerInWakeBox(boss3X, boss3Y, BOAR_WAKE_BOX)) {
                 SwitchToBossMusic();
                 boss3VelY = HOP_SPEED;
                 boss3State = BOAR_FIRST_HOP;

@@ -10,9 +10,7 @@
 
 bool BossGameRuns() { return paused == 0 && gameOverState == GAME_OVER_NONE; }
 
-bool PlayerInWakeBox(float x, float y, float halfWidth, float halfHeight) {
-    return std::fabs(playerX - x - 48) < halfWidth && std::fabs(playerY - y - 48) < halfHeight;
-}
+bool PlayerInWakeBox(float x, float y, WakeBox box) { return InWakeBox(playerX, playerY, x, y, box); }
 
 void SwitchToBossMusic() {
     if (bgmEnabled != 1) return;

@@ -2,12 +2,14 @@
 // switch, the fireballs they absorb, the hurt countdown and its flash.
 #pragma once
 
+#include "core/bosses.h"
+
 // Bosses move, count, attack and hurt the player only while the game runs;
 // they are drawn, and take fireballs and stomps, in every call.
 bool BossGameRuns();
 
-// The wake box around a sleeping boss at (x, y), both bounds strict.
-bool PlayerInWakeBox(float x, float y, float halfWidth, float halfHeight);
+// The player in the wake box of a sleeping boss at (x, y).
+bool PlayerInWakeBox(float x, float y, WakeBox box);
 
 // At a wake-up the world tune gives way to the boss tune, when music is on.
 void SwitchToBossMusic();

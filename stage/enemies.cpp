@@ -72,45 +72,20 @@ constexpr int KNOCK_SPEED_X = 9;
 constexpr int KNOCK_SPEED_Y = -6;
 constexpr int CATCH_INVINCIBLE_FRAMES = 240;
 
-// The touch box of kinds 1, 4 and 5, both ends included.
-bool PlayerTouches(int x, int y) {
-    return playerX >= static_cast<float>(x - 24) && playerX <= static_cast<float>(x + 24) &&
-           playerY >= static_cast<float>(y - 56) && playerY <= static_cast<float>(y + 24);
-}
+bool PlayerTouches(int x, int y) { return InFollowerTouchBox(playerX, playerY, x, y); }
 
 // A marker turns or re-speeds a follower only when its corner lies exactly on
 // the marker's; spawn cells and markers sit on the 32-pixel grid and every
 // speed divides 32, so no marker on the path is ever skipped.
 void ApplyRouteMarkers(int x, int y, int& direction, int& speed) {
     for (int m = 0; m < routeMarkerCount; m++) {
-        if (routeMarkerX[m] != x || routeMarkerY[m] != y) continue;
-        int code = routeMarkerCode[m];
-        switch (code) {
-        case MARKER_TURN_LEFT: direction = DIR_LEFT; break;
-        case MARKER_TURN_RIGHT: direction = DIR_RIGHT; break;
-        case MARKER_TURN_UP: direction = DIR_UP; break;
-        case MARKER_TURN_DOWN: direction = DIR_DOWN; break;
-        case MARKER_STOP: speed = 0; break;
-        default:
-            if (code >= MARKER_SPEED_1 && code <= MARKER_SPEED_32) speed = 1 << (code - MARKER_SPEED_1);
-            break;
-        }
-    }
-}
-
-void SetRouteVelocity(int direction, int speed, int& velX, int& velY) {
-    velX = velY = 0;
-    switch (direction) {
-    case DIR_RIGHT: velX = speed; break;
-    case DIR_LEFT: velX = -speed; break;
-    case DIR_DOWN: velY = speed; break;
-    case DIR_UP: velY = -speed; break;
+        if (routeMarkerX[m] == x && routeMarkerY[m] == y) ApplyRouteMarker(routeMarkerCode[m], direction, speed);
     }
 }
 
 void FollowRoute(int& x, int& y, int& velX, int& velY, int& direction, int& speed) {
     ApplyRouteMarkers(x, y, direction, speed);
-    SetRouteVelocity(direction, speed, velX, velY);
+    RouteVelocity(direction, speed, velX, velY);
     x = MoveUnlessFarAway(x, velX);
     y = MoveUnlessFarAway(y, velY);
 }
@@ -164,7 +139,7 @@ void StepAliveKnockableFollower(int i) {
     if (IsRunningFrame()) {
         ApplyRouteMarkers(enemy4X[i], enemy4Y[i], enemy4Direction[i], enemy4Speed[i]);
         // A knocked enemy keeps the knock's velocity for its first move.
-        if (!KnockByFireballs(i)) SetRouteVelocity(enemy4Direction[i], enemy4Speed[i], enemy4VelX[i], enemy4VelY[i]);
+        if (!KnockByFireballs(i)) RouteVelocity(enemy4Direction[i], enemy4Speed[i], enemy4VelX[i], enemy4VelY[i]);
         enemy4X[i] = MoveUnlessFarAway(enemy4X[i], enemy4VelX[i]);
         enemy4Y[i] = MoveUnlessFarAway(enemy4Y[i], enemy4VelY[i]);
         if (playerInvincible == 0 && PlayerTouches(enemy4X[i], enemy4Y[i])) ApplyDamageRule();

@@ -1,7 +1,9 @@
-// The eight enemy kinds and the route markers the followers and lifts obey.
+// The eight enemy kinds and the route markers the followers and lifts obey
+// (their rules in core/routes.h).
 #pragma once
 
 #include "core/map_format.h"
+#include "core/routes.h"
 
 constexpr int MAX_ENEMIES_PER_KIND = MAP_MAX_ENEMIES_PER_KIND;
 constexpr int MAX_ROUTE_MARKERS = MAP_MAX_ROUTE_MARKERS;
@@ -9,19 +11,6 @@ constexpr int HAMMERS_PER_THROWER = 30;
 constexpr int ENEMY8_SHOTS = 5;
 // A thrown hammer's fall speed grows by this much per step (throwers and the mole).
 constexpr float PROJECTILE_GRAVITY = 0.3924f;
-
-enum RouteDirection { DIR_RIGHT = 0, DIR_LEFT = 1, DIR_DOWN = 2, DIR_UP = 3 };
-
-// The stored codes of the route markers (the stage loader translates the map's).
-enum RouteMarkerCode {
-    MARKER_TURN_LEFT = 0,
-    MARKER_TURN_RIGHT = 1,
-    MARKER_TURN_UP = 2,
-    MARKER_TURN_DOWN = 3,
-    MARKER_SPEED_1 = 20,  // 20..25: speed 1, 2, 4, 8, 16, 32
-    MARKER_SPEED_32 = 25,
-    MARKER_STOP = 26,
-};
 
 // What a kind-4 enemy is doing; the two knocked states behave alike.
 enum Enemy4State { ENEMY4_GONE = 0, ENEMY4_ALIVE = 1, ENEMY4_KNOCKED_RIGHT = 2, ENEMY4_KNOCKED_LEFT = 3 };

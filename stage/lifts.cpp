@@ -23,12 +23,11 @@ constexpr int LIFT_SPEED = 2;
 
 // Only the four turn codes steer a lift; speed and stop markers do not.
 static void ReadTurnMarkers(int i) {
-    static const int turnDirections[4] = {DIR_LEFT, DIR_RIGHT, DIR_UP, DIR_DOWN};
     for (int m = 0; m < routeMarkerCount; m++) {
         if (routeMarkerX[m] != liftX[i] || routeMarkerY[m] != liftY[i]) continue;
         int code = routeMarkerCode[m];
-        if (code < 0 || code > 3) continue;
-        liftDirection[i] = turnDirections[code];
+        if (!IsTurnCode(code)) continue;
+        liftDirection[i] = TurnDirectionOf(code);
         if (liftState[i] == LIFT_MOVING) liftWaitTimer[i] = LIFT_REST_FRAMES;
         liftState[i] = LIFT_RESTING;
     }

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int MOLE_CLIMB = 96;
-constexpr int MOLE_NEAR = 200;
 constexpr int MOLE_STAY_AT_TOP = 120;
 constexpr int MOLE_FIREBALL_DAMAGE = 15;
 constexpr int MOLE_STOMP_DAMAGE = 50;
@@ -44,9 +43,7 @@ constexpr float HAMMER_LIFT = 706.32f;
 
 bool MoleAngry() { return boss1HpRatio < 0.5f; }
 
-bool PlayerNearMole() {
-    return PlayerInWakeBox(static_cast<float>(boss1X), static_cast<float>(boss1Y), MOLE_NEAR, MOLE_NEAR);
-}
+bool PlayerNearMole() { return PlayerInWakeBox(static_cast<float>(boss1X), static_cast<float>(boss1Y), MOLE_WAKE_BOX); }
 
 void ThrowMoleHammer(float divisor) {
     for (int i = 0; i < BOSS1_HAMMERS; i++) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/play_state.h"
+#include "core/pickups.h"
 #include "platform/platform.h"
 #include "stage/assets.h"
 #include "stage/camera.h"
@@ -61,10 +62,6 @@ void CountStars(int worth, bool keepRemainder) {
 
 int ScreenX(float x) { return static_cast<int>(x + scrollX); }
 int ScreenY(float y) { return static_cast<int>(y + scrollY); }
-
-bool RunningFrame() {
-    return paused == 0 && stageRunning == 1 && clearState == CLEAR_NONE && gameOverState == GAME_OVER_NONE;
-}
 
 // Full opacity with plenty of time left; then two frames shown, two hidden.
 void BlendByTimeLeft(int framesLeft) {
@@ -126,18 +123,14 @@ void BurstStars(int block) {
 }
 
 void RunStarBlocks() {
+    MoveBody body = PlayerBody();
     for (int i = 0; i < starBlockCount; i++) {
         int& state = starBlockState[i];
         if (state < 1 || state > 3) continue;
         const float x = static_cast<float>(starBlockX[i]);
         const float y = static_cast<float>(starBlockY[i]);
-        // A hidden block carries him too.
-        if (x - 28 < playerX && playerX < x + 28 && y - 68 < playerY && playerY < y - 56 && playerVelY > 0) {
-            playerVelY = 0.0f;
-            playerAirborne = 0;
-            playerY = y - 64;
-        }
-        if (x - 28 < playerX && playerX < x + 28 && y + 16 < playerY && playerY < y + 28 && playerVelY < 0) {
+        LandOnStarBlock(body, x, y);
+        if (HeadBumpsStarBlock(body, x, y)) {
             starBlockBumped = 1;
             if (state == 1 || state == 3) {
                 PlaySoundEffect(SOUND_ITEM_BLOCK);
@@ -145,24 +138,13 @@ void RunStarBlocks() {
                 state = 2;
             }
         }
-        if (state == 1 || state == 2) {
-            if (x - 32 < playerX && playerX < x + 8 && y - 56 < playerY && playerY < y + 16) {
-                playerVelX = 0.0f;
-                playerX = x - 32;
-            }
-            if (x - 8 < playerX && playerX < x + 32 && y - 56 < playerY && playerY < y + 16) {
-                playerVelX = 0.0f;
-                playerX = x + 32;
-            }
-        }
+        if (state == 1 || state == 2) PushOutOfStarBlock(body, x, y);
         if (state == 1) DrawGraph(ScreenX(x), ScreenY(y), tileGraph[TILE_STAR_BLOCK], TRUE);
         if (state == 2) DrawGraph(ScreenX(x), ScreenY(y), tileGraph[TILE_USED_BLOCK], TRUE);
     }
     // A used block stops him too: he falls away from it.
-    if (starBlockBumped == 1) {
-        playerVelY = 0.3f;
-        playerAirborne = 1;
-    }
+    if (starBlockBumped == 1) FallAwayFromStarBlock(body);
+    StorePlayerBody(body);
 }
 
 void RunFlyingStars() {
@@ -212,7 +194,7 @@ void RunFlyingStars() {
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
 }
 
-bool TouchesStar(int x, int y) { return x - 28 < playerX && playerX < x + 12 && y - 64 < playerY && playerY < y + 12; }
+bool TouchesStar(int x, int y) { return InStarWindow(playerX, playerY, static_cast<float>(x), static_cast<float>(y)); }
 
 void RunPlacedStars() {
     for (int i = 0; i < placedStarCount; i++) {
@@ -233,7 +215,7 @@ void RunTimedStars() {
     if (starSwitchState != 1) return;
     for (int i = 0; i < timedStarCount; i++) {
         if (timedStarActive[i] != 1) continue;
-        if (RunningFrame() && TouchesStar(timedStarX[i], timedStarY[i])) {
+        if (IsRunningFrame() && TouchesStar(timedStarX[i], timedStarY[i])) {
             CountStars(1, false);
             PlaySoundEffect(SOUND_STAR);
             timedStarActive[i] = 0;
@@ -245,7 +227,7 @@ void RunTimedStars() {
 }
 
 void CountDownStarSwitch() {
-    if (RunningFrame() && starSwitchState == 1) {
+    if (IsRunningFrame() && starSwitchState == 1) {
         int t = starSwitchTimer;
         // Every second, then four times a second for the last two.
         if ((t >= 0 && t <= 119 && t % 15 == 0) || (t >= 120 && t % 60 == 0)) PlaySoundEffect(SOUND_SWITCH_COUNT);
@@ -292,7 +274,7 @@ void RunHearts() {
         if (heartActive[i] != 1) continue;
         const int x = heartX[i], y = heartY[i];
         // No cap here: the HUD cuts the life back to 20.
-        if (x - 26 < playerX && playerX < x + 26 && y - 58 < playerY && playerY < y + 26) {
+        if (InHeartWindow(playerX, playerY, static_cast<float>(x), static_cast<float>(y))) {
             heartActive[i] = 0;
             ChangeLife(1);
             PlaySoundEffect(SOUND_HEART);

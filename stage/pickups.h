@@ -10,8 +10,6 @@ constexpr int MAX_PLACED_STARS = MAP_MAX_PLACED_PICKUPS;
 constexpr int MAX_BLUE_STARS = MAP_MAX_SHELL_WALKERS;
 constexpr int MAX_ITEMS = MAP_MAX_ITEMS;
 
-enum ItemKind { ITEM_FIRE_POWER = 1, ITEM_JUMP = 2, ITEM_AIR = 3, ITEM_BARRIER = 4 };
-
 extern int starBlockX[MAX_STAR_BLOCKS], starBlockY[MAX_STAR_BLOCKS];
 extern int starBlockState[MAX_STAR_BLOCKS];  // 1 visible, 2 used, 3 hidden
 extern int starBlockBurst[MAX_STAR_BLOCKS];

@@ -102,7 +102,7 @@ static void StepState() {
     float sx = boss2X + scrollX;
     float sy = boss2Y + scrollY;
     if (boss2State == URCHIN_ASLEEP) {
-        if (!BossGameRuns() || !PlayerInWakeBox(boss2X, boss2Y, 160.0f, 160.0f)) return;
+        if (!BossGameRuns() || !PlayerInWakeBox(boss2X, boss2Y, URCHIN_WAKE_BOX)) return;
         SwitchToBossMusic();
         boss2State = URCHIN_UP_RIGHT_SIDE;
         cameraFollow = 0;

@@ -4,6 +4,8 @@
 #include "common/play_state.h"
 #include "core/map_format.h"
 #include "core/movement.h"
+#include "core/pickups.h"
+#include "core/routes.h"
 #include "stage/background.h"
 #include "stage/bosses.h"
 #include "stage/camera.h"
@@ -60,7 +62,7 @@ static void SpawnFollower(int* xs, int* ys, int* velX, int* velY, int* direction
     ys[i] = y;
     velX[i] = velY[i] = 0;
     direction[i] = DIR_RIGHT;
-    speed[i] = 2;
+    speed[i] = FOLLOWER_START_SPEED;
     frame[i] = animTimer[i] = 0;
     alive[i] = 1;
 }
@@ -226,20 +228,20 @@ static void SpawnObject(int code, int x, int y, int column, int row) {
     } else if (IsBoss(code)) {
         SpawnBoss(code - 8, x, y);
     } else if (IsLift(code)) {
-        SpawnLift(code % 2 == 1 ? 1 : 2, code <= 18 ? DIR_LEFT : DIR_UP, x, y);
+        SpawnLift(code % 2 == 1 ? 1 : 2, LiftFirstDirection(code), x, y);
     } else if (code == OBJ_GOAL) {
         goalPresent = 1;
         goalX = x;
         goalY = y - GOAL_FLAG_RISE;
     } else if (code == OBJ_STAR && placedStarCount < MAX_PLACED_STARS) {
         int i = placedStarCount++;
-        placedStarX[i] = x + 8;
-        placedStarY[i] = y + 8;
+        placedStarX[i] = x + PLACED_STAR_INSET;
+        placedStarY[i] = y + PLACED_STAR_INSET;
         placedStarActive[i] = 1;
     } else if (code == OBJ_TIMED_STAR && timedStarCount < MAX_PLACED_STARS) {
         int i = timedStarCount++;
-        timedStarX[i] = x + 8;
-        timedStarY[i] = y + 8;
+        timedStarX[i] = x + PLACED_STAR_INSET;
+        timedStarY[i] = y + PLACED_STAR_INSET;
         timedStarActive[i] = 1;
     } else if (code == OBJ_HEART && heartCount < MAX_PLACED_STARS) {
         int i = heartCount++;
@@ -263,15 +265,11 @@ static void AddRouteMarker(int x, int y, int storedCode) {
 }
 
 static void RecordMarker(int code, int x, int y) {
-    if (IsTurnMarker(code)) {
-        AddRouteMarker(x, y, code - 1);
-    } else if (IsExitMarker(code)) {
+    if (IsExitMarker(code)) {
         pipeExitX[PipeOfExit(code)] = x;
         pipeExitY[PipeOfExit(code)] = y;
-    } else if (IsSpeedMarker(code)) {
-        AddRouteMarker(x, y, code - 64 + 20);
-    } else if (code == MARK_ROUTE_STOP) {
-        AddRouteMarker(x, y, 26);
+    } else if (int stored = StoredRouteMarkerCode(code); stored != MARKER_NONE) {
+        AddRouteMarker(x, y, stored);
     }
 }
 

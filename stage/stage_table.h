@@ -1,27 +1,12 @@
-// The stage table, the map-file path rule, the FMF map file and the tile grid.
+// The stage table (core/stage_table.h, shared with the tools), the map-file
+// path, the FMF map file and the tile grid.
 #pragma once
 
 #include <cstdint>
 
 #include "core/map_format.h"
 #include "core/movement.h"
-
-constexpr int STAGE_COUNT = 20;
-constexpr int DEMO_STAGE = -1;
-
-enum StageGimmick { GIMMICK_NONE = 0, GIMMICK_WIND = 1, GIMMICK_SPACE = 2 };
-
-struct StageDefinition {
-    const wchar_t* codeText;
-    const wchar_t* title;
-    int backgroundIndex;
-    int gimmick;
-    int musicWorld;  // -1: the demo keeps the music world it had
-};
-
-// Rows 1 to 20; row 0 is unused.
-extern const StageDefinition stageDefinitions[STAGE_COUNT + 1];
-extern const StageDefinition demoStageDefinition;
+#include "core/stage_table.h"
 
 // tileMap[column][row][layer]: layer 0 terrain, layer 2 markers; layer 1 is
 // never kept. Cells outside the current map keep what a larger map left.

@@ -83,7 +83,7 @@ static void Attack() {
 }
 
 void UpdateWitch() {
-    if (boss4State == WITCH_ASLEEP && BossGameRuns() && PlayerInWakeBox(boss4X, boss4Y, 128.0f, 480.0f)) {
+    if (boss4State == WITCH_ASLEEP && BossGameRuns() && PlayerInWakeBox(boss4X, boss4Y, WITCH_WAKE_BOX)) {
         SwitchToBossMusic();
         boss4State = WITCH_WAITING;
         boss4Timer = 0;

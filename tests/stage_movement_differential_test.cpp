@@ -9,6 +9,10 @@
 // not fly, and when the game enters a pipe. A bumped item block is emptied
 // on the checker's map as well, as the reach search takes the item at once.
 //
+// The second test holds the game's stage loader and actors to the checker's
+// view of the same map: where a placed star or a heart is taken, where a
+// route follower goes and what it touches, where a boss wakes.
+//
 // The recorded trace digest pins the rules themselves: the game and the
 // checker share one core, so a changed constant moves both alike and only
 // the digest notices.
@@ -22,14 +26,18 @@
 #include <vector>
 
 #include "common/play_state.h"
+#include "core/bosses.h"
 #include "core/map_format.h"
 #include "core/movement.h"
+#include "maps/check.h"
 #include "maps/moves.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "stage/background.h"
+#include "stage/bosses.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
+#include "stage/enemies.h"
 #include "stage/markers.h"
 #include "stage/pickups.h"
 #include "stage/pipes.h"
@@ -37,6 +45,7 @@
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
 #include "stage/switches.h"
+#include "support/map_fixture.h"
 
 namespace {
 
@@ -60,17 +69,18 @@ int RandomTerrain(Dice& dice) {
         int low, high, weight;
     };
     static const Piece pieces[] = {
-        {24, 71, 14}, {119, 121, 3}, {131, 163, 5},  // ordinary solid
-        {72, 79, 5},  {80, 91, 2},                  // pipe mouths, pipe bodies
-        {102, 103, 5}, {2, 3, 5},                   // toggle blocks, toggled tiles
-        {4, 7, 2},    {20, 23, 2},                  // hurt
-        {13, 15, 1},  {17, 19, 1},                  // poison, magma
-        {9, 11, 6},                                 // water
-        {96, 101, 5}, {104, 105, 4},                // conveyors, emptied block, one-way
-        {112, 118, 6},                              // switch floors, count blocks, star switch
-        {92, 95, 5},                                // item blocks
-        {122, 130, 6},                              // one-way, fading
-        {0, 1, 3},    {164, 255, 3},                // nothing to the player
+        {24, 71, 14},  {119, 121, 3}, {131, 163, 5},  // ordinary solid
+        {72, 79, 5},   {80, 91, 2},                   // pipe mouths, pipe bodies
+        {102, 103, 5}, {2, 3, 5},                     // toggle blocks, toggled tiles
+        {4, 7, 2},     {20, 23, 2},                   // hurt
+        {13, 15, 1},   {17, 19, 1},                   // poison, magma
+        {9, 11, 6},                                   // water
+        {96, 101, 5},  {104, 105, 4},                 // conveyors, emptied block, one-way
+        {112, 118, 6},                                // switch floors, count blocks, star switch
+        {92, 95, 5},                                  // item blocks
+        {122, 130, 6},                                // one-way, fading
+        {0, 1, 3},     {164, 255, 3},                 // nothing to the player
+        {106, 111, 5},                                // star blocks, visible and hidden
     };
     int total = 0;
     for (const Piece& p : pieces) total += p.weight;
@@ -211,6 +221,19 @@ void LoadIntoGame(const FmfMap& map, const Start& start, bool title) {
     hasAirItem = start.world.hasAir ? 1 : 0;
     playerInWater = playerOnGround = 0;
     pipeContactBits = pipeFrames = pipeWarpRequest = 0;
+    // The star blocks as the stage loader lays them out, in reading order.
+    starBlockCount = flyingStarCount = 0;
+    placedStarCount = timedStarCount = heartCount = blueStarCount = itemCount = 0;
+    for (int r = 0; r < map.height; r++)
+        for (int c = 0; c < map.width; c++) {
+            int code = map.At(LAYER_TERRAIN, c, r);
+            if (!IsStarBlock(code)) continue;
+            starBlockX[starBlockCount] = c * TILE_SIZE;
+            starBlockY[starBlockCount] = r * TILE_SIZE;
+            starBlockState[starBlockCount] = IsHiddenStarBlock(code) ? 3 : 1;
+            starBlockBurst[starBlockCount] = StarBlockBurst(code);
+            starBlockCount++;
+        }
     toggleSwitch = start.world.toggle;
     switchAActive = switchBActive = switchCActive = 0;
     starSwitchState = 0;
@@ -284,6 +307,7 @@ RunResult RunSeed(uint32_t seed, bool title, Fnv& digest) {
     const std::vector<uint8_t>* activeCells = seed % 2 == 0 ? &active : nullptr;
     for (int frame = 1; frame <= FRAMES; frame++) {
         UpdatePlayer();
+        UpdatePickupsAndFireballs();
         bool gameInPipe = warpState != WARP_NONE;
         if (!gameInPipe && fellIntoHazard == 0) CollidePlayerWithTiles();
         ScreenFlip();
@@ -297,6 +321,10 @@ RunResult RunSeed(uint32_t seed, bool title, Fnv& digest) {
             map.Set(LAYER_TERRAIN, events.bumpColumn, events.bumpRow, TILE_EMPTIED_ITEM_BLOCK);
             active = ActiveCells(map);
         }
+        // A bumped hidden star block shows from then on; the checker's map
+        // keeps it hidden, so the run goes on with a visible one.
+        if (events.starBlockBumped && IsHiddenStarBlock(map.At(LAYER_TERRAIN, events.bumpColumn, events.bumpRow)))
+            map.Set(LAYER_TERRAIN, events.bumpColumn, events.bumpRow, 106);
 
         result.frames = frame;
         if (const char* field = FirstDifference(body)) {
@@ -319,7 +347,7 @@ RunResult RunSeed(uint32_t seed, bool title, Fnv& digest) {
 // The digest of every compared frame of seeds 0 .. SEEDS - 1 on both paths.
 // It changes only when the movement rules do: then check that the change is
 // meant and record the value printed.
-constexpr uint64_t RECORDED_DIGEST = 0x1946bdd991fea602ull;
+constexpr uint64_t RECORDED_DIGEST = 0x47cf3d85cdb5e12full;
 
 TEST(MovementCore, TheGameAndTheCheckerMoveAlikeOnRandomMaps) {
     const char* only = std::getenv("MOVEMENT_SEED");
@@ -342,6 +370,178 @@ TEST(MovementCore, TheGameAndTheCheckerMoveAlikeOnRandomMaps) {
         EXPECT_EQ(digest.hash, RECORDED_DIGEST)
             << std::hex << "the movement rules changed: the traces now digest to 0x" << digest.hash;
     }
+}
+
+// ---- Placement: the loader and the actors against the checker ---------------
+
+// A one-screen arena with ground, a start, stars, hearts, two route
+// followers on a field of route markers and one boss.
+FmfMap RandomPlacementMap(Dice& dice, int boss) {
+    FmfMap map;
+    map.Resize(20, 15);
+    for (int c = 0; c < 20; c++) map.Set(LAYER_TERRAIN, c, 14, 24);
+    map.Set(LAYER_OBJECTS, 0, 13, OBJ_START);
+    auto freeCell = [&](int firstRow, int lastRow) {
+        for (;;) {
+            int c = dice.Between(1, 19), r = dice.Between(firstRow, lastRow);
+            if (map.At(LAYER_OBJECTS, c, r) == 0) return std::pair<int, int>(c, r);
+        }
+    };
+    for (int i = 0; i < 3; i++) {
+        auto [c, r] = freeCell(0, 13);
+        map.Set(LAYER_OBJECTS, c, r, OBJ_STAR);
+    }
+    for (int i = 0; i < 3; i++) {
+        auto [c, r] = freeCell(0, 13);
+        map.Set(LAYER_OBJECTS, c, r, OBJ_HEART);
+    }
+    for (int i = 0; i < 2; i++) {
+        auto [c, r] = freeCell(2, 11);
+        map.Set(LAYER_OBJECTS, c, r, OBJ_FOLLOWER);
+    }
+    static const int routeMarkers[] = {MARK_LEFT, MARK_RIGHT, MARK_UP, MARK_DOWN, 64, 65, 66, MARK_ROUTE_STOP};
+    for (int i = 0; i < 24; i++) map.Set(LAYER_MARKERS, dice.Below(20), dice.Below(14), routeMarkers[dice.Below(8)]);
+    auto [c, r] = freeCell(0, boss == OBJ_BOAR ? 12 : 10);
+    map.Set(LAYER_OBJECTS, c, r, boss);
+    return map;
+}
+
+std::vector<std::pair<int, int>> CellsOf(const FmfMap& map, int object) {
+    std::vector<std::pair<int, int>> cells;
+    for (int r = 0; r < map.height; r++)
+        for (int c = 0; c < map.width; c++)
+            if (map.At(LAYER_OBJECTS, c, r) == object) cells.push_back({c, r});
+    return cells;
+}
+
+void LoadPlacementStage() {
+    difficulty = DIFFICULTY_NORMAL;
+    LoadStage(1);
+    scrollX = scrollY = 0.0f;
+    cameraFollow = 1;
+    paused = 0;
+    stageRunning = 1;
+    clearState = CLEAR_NONE;
+    gameOverState = GAME_OVER_NONE;
+    playerInvincible = playerInvincibleTimer = 0;
+    barrierActive = 0;
+    lifePerDifficulty[DIFFICULTY_NORMAL] = 100;
+}
+
+// A point near (x, y): whole pixels, so the strict bounds are met exactly.
+MoveBody ProbeNear(Dice& dice, float x, float y, int reachX, int reachY) {
+    MoveBody body;
+    body.x = x + static_cast<float>(dice.Between(-reachX, reachX));
+    body.y = y + static_cast<float>(dice.Between(-reachY, reachY));
+    return body;
+}
+
+int BossState(int boss) {
+    const int states[4] = {boss1State, boss2State, boss3State, boss4State};
+    return states[boss - OBJ_MOLE];
+}
+
+TEST(MovementCore, TheGameAndTheCheckerPlaceAndTouchPickupsFollowersAndBossesAlike) {
+    seEnabled = 0;
+    bgmEnabled = 0;
+    inputDevice = INPUT_KEYBOARD;
+    int mismatches = 0;
+    auto mismatch = [&](const std::string& text) {
+        if (++mismatches <= 5) ADD_FAILURE() << text;
+    };
+    for (int seed = 0; seed < 16; seed++) {
+        Dice dice(1000u + static_cast<uint32_t>(seed));
+        const int boss = OBJ_MOLE + seed % 4;
+        FmfMap map = RandomPlacementMap(dice, boss);
+        std::vector<uint8_t> bytes = EncodeFmf(map);
+        UseFixtureArchive("placement-differential", {{"map/map211.fmf", bytes}});
+        const std::string at = "seed " + std::to_string(seed);
+
+        // Stars and hearts, in the loader's reading order.
+        LoadPlacementStage();
+        auto stars = CellsOf(map, OBJ_STAR), hearts = CellsOf(map, OBJ_HEART);
+        ASSERT_EQ(placedStarCount, static_cast<int>(stars.size())) << at;
+        ASSERT_EQ(heartCount, static_cast<int>(hearts.size())) << at;
+        for (int probe = 0; probe < 400; probe++) {
+            bool onStar = probe % 2 == 0;
+            size_t i = static_cast<size_t>(dice.Below(3));
+            auto [c, r] = onStar ? stars[i] : hearts[i];
+            MoveBody body = ProbeNear(dice, 32.0f * c, 32.0f * r - 32.0f, 44, 72);
+            for (int k = 0; k < placedStarCount; k++) placedStarActive[k] = 1;
+            for (int k = 0; k < heartCount; k++) heartActive[k] = 1;
+            playerX = body.x;
+            playerY = body.y;
+            UpdatePickupsAndFireballs();
+            for (size_t k = 0; k < 3; k++) {
+                bool gameTook = onStar ? placedStarActive[k] == 0 : heartActive[k] == 0;
+                auto [kc, kr] = onStar ? stars[k] : hearts[k];
+                bool checkerTakes = onStar ? TouchesPlacedStar(body, kc, kr) : TouchesHeart(body, kc, kr);
+                if (gameTook != checkerTakes)
+                    mismatch(at + (onStar ? ": star " : ": heart ") + std::to_string(k) + " at player (" +
+                             std::to_string(body.x) + ", " + std::to_string(body.y) + "): game " +
+                             (gameTook ? "takes" : "leaves") + " it");
+            }
+        }
+
+        // The route followers, frame by frame, and what touches the player.
+        LoadPlacementStage();
+        auto followerCells = CellsOf(map, OBJ_FOLLOWER);
+        ASSERT_EQ(enemy1Count, static_cast<int>(followerCells.size())) << at;
+        std::vector<DemoFollower> followers;
+        for (auto [c, r] : followerCells) followers.push_back(DemoFollower{OBJ_FOLLOWER, 32 * c, 32 * r});
+        for (int frame = 1; frame <= 300; frame++) {
+            const DemoFollower& near = followers[static_cast<size_t>(frame % 2)];
+            MoveBody body = ProbeNear(dice, static_cast<float>(near.x), static_cast<float>(near.y), 40, 72);
+            playerX = body.x;
+            playerY = body.y;
+            playerInvincible = playerInvincibleTimer = 0;
+            UpdateHarmlessFollowers();
+            bool checkerTouched = false;
+            for (size_t k = 0; k < followers.size(); k++) {
+                StepDemoFollower(followers[k], map);
+                checkerTouched = checkerTouched || TouchesFollower(body, followers[k]);
+                if (enemy1X[k] != followers[k].x || enemy1Y[k] != followers[k].y)
+                    mismatch(at + ", frame " + std::to_string(frame) + ": follower " + std::to_string(k) + " at (" +
+                             std::to_string(enemy1X[k]) + ", " + std::to_string(enemy1Y[k]) + ") in the game, (" +
+                             std::to_string(followers[k].x) + ", " + std::to_string(followers[k].y) +
+                             ") in the checker");
+            }
+            if ((playerInvincible == 1) != checkerTouched)
+                mismatch(at + ", frame " + std::to_string(frame) + ": the game " +
+                         (playerInvincible == 1 ? "hurts" : "spares") + " the player at (" + std::to_string(body.x) +
+                         ", " + std::to_string(body.y) + ")");
+        }
+
+        // The boss's wake box: a fresh sleeping boss for every probe.
+        auto [bc, br] = CellsOf(map, boss)[0];
+        const BoxAround wake = BossWakeTarget(boss, bc, br);
+        const float midX = (wake.left + wake.right) / 2, midY = (wake.top + wake.bottom) / 2;
+        const int reachX = static_cast<int>(wake.right - midX) + 24, reachY = static_cast<int>(wake.bottom - midY) + 24;
+        for (int probe = 0; probe < 40; probe++) {
+            LoadPlacementStage();
+            playerX = playerY = -5000.0f;
+            // The boar drops onto its floor before anyone comes near.
+            for (int call = 0; call < 400 && boss == OBJ_BOAR && boss3Y != BOAR_FLOOR; call++) UpdateBosses();
+            MoveBody body;
+            // Every other probe on the box's edge.
+            if (probe % 2 == 0) {
+                body = ProbeNear(dice, midX, midY, reachX, reachY);
+            } else {
+                body.x = dice.Chance(50) ? wake.left + static_cast<float>(dice.Between(-1, 1))
+                                         : wake.right + static_cast<float>(dice.Between(-1, 1));
+                body.y = midY + static_cast<float>(dice.Between(-reachY, reachY));
+            }
+            playerX = body.x;
+            playerY = body.y;
+            UpdateBosses();
+            bool gameWoke = BossState(boss) != -1;
+            bool checkerWakes = wake.left < body.x && body.x < wake.right && wake.top < body.y && body.y < wake.bottom;
+            if (gameWoke != checkerWakes)
+                mismatch(at + ": boss " + std::to_string(boss) + " with the player at (" + std::to_string(body.x) +
+                         ", " + std::to_string(body.y) + "): the game " + (gameWoke ? "wakes" : "sleeps"));
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

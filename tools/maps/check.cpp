@@ -9,7 +9,11 @@
 #include <map>
 #include <set>
 
+#include "core/bosses.h"
 #include "core/map_format.h"
+#include "core/pickups.h"
+#include "core/routes.h"
+#include "core/stage_table.h"
 #include "maps/moves.h"
 #include "maps/reach.h"
 #include "maps/routes.h"
@@ -65,7 +69,11 @@ private:
     void Fault(int c, int r, const std::string& text) { faults_.push_back({c, r, text}); }
 
     bool IsBoss() const { return IsBossStage(id_.stage); }
-    int BossCode() const { return 8 + id_.stage / 5; }
+    bool WitchFight() const { return IsBoss() && BossCode() == OBJ_WITCH; }
+    int Gimmick() const {
+        return id_.stage >= 1 && id_.stage <= STAGE_COUNT ? stageDefinitions[id_.stage].gimmick : GIMMICK_NONE;
+    }
+    int BossCode() const { return OBJ_MOLE + WorldOfStage(id_.stage) - 1; }
     bool NeedsGoal() const {
         if (id_.stage == MAP_STAGE_UNKNOWN) {
             for (auto& b : bosses_)
@@ -90,7 +98,7 @@ private:
         if (r >= map_.height) return true;  // the bottom edge carries the player
         int t = T(c, r);
         if (IsOrdinarySolid(t)) return M(c, r) != MARK_PASSABLE;
-        return IsPipe(t) || t == 2 || t == 105;
+        return IsPipe(t) || t == TILE_TOGGLE_OFF_SOLID || t == TILE_ONE_WAY_BACK;
     }
 
     void Collect() {
@@ -105,9 +113,10 @@ private:
         for (int k = 0; k < 4; k++) bosses_[k] = objects_[OBJ_MOLE + k];
     }
 
-    size_t CountTerrain(int from, int to) const {
+    size_t CountTerrain(bool (*wanted)(int)) const {
         size_t n = 0;
-        for (int t = from; t <= to; t++) n += terrain_[t].size();
+        for (int t = 0; t < 256; t++)
+            if (wanted(t)) n += terrain_[t].size();
         return n;
     }
 
@@ -129,15 +138,17 @@ private:
     }
 
     void CheckCapacities() {
-        Capacity("star blocks (106..111)", CountTerrain(106, 111), MAP_MAX_STAR_BLOCKS, IsStarBlock, LAYER_TERRAIN);
+        Capacity("star blocks (106..111)", CountTerrain(IsStarBlock), MAP_MAX_STAR_BLOCKS, IsStarBlock, LAYER_TERRAIN);
         size_t bursts = 0;
-        for (int t = 106; t <= 111; t++) bursts += terrain_[t].size() * StarBlockBurst(t);
+        for (int t = 0; t < 256; t++)
+            if (IsStarBlock(t)) bursts += terrain_[t].size() * StarBlockBurst(t);
         if (bursts > MAP_MAX_FLYING_STARS)
             Fault("star blocks burst into " + std::to_string(bursts) + " stars, at most " +
                   std::to_string(MAP_MAX_FLYING_STARS));
-        Capacity("item blocks (92..95)", CountTerrain(92, 95), MAP_MAX_ITEMS, IsItemBlock, LAYER_TERRAIN);
+        Capacity("item blocks (92..95)", CountTerrain(IsItemBlock), MAP_MAX_ITEMS, IsItemBlock, LAYER_TERRAIN);
         size_t lifts = 0;
-        for (int o = 17; o <= 20; o++) lifts += objects_[o].size();
+        for (int o = 0; o < 256; o++)
+            if (IsLift(o)) lifts += objects_[o].size();
         Capacity("lifts (17..20)", lifts, MAP_MAX_LIFTS, IsLift, LAYER_OBJECTS);
         size_t routes = 0;
         for (int m = 0; m < 256; m++)
@@ -148,7 +159,7 @@ private:
                                        "big flyers (8)"};
         const size_t perKind = MAP_MAX_ENEMIES_PER_KIND;
         for (int k = 1; k <= 8; k++)
-            if (objects_[k].size() > perKind)
+            if (IsEnemy(k) && objects_[k].size() > perKind)
                 Fault(objects_[k][perKind].c, objects_[k][perKind].r,
                       std::string("too many ") + kinds[k] + ": " + std::to_string(objects_[k].size()) +
                           ", at most " + std::to_string(perKind));
@@ -162,16 +173,16 @@ private:
             if (objects_[o].size() > static_cast<size_t>(MAP_MAX_PLACED_PICKUPS))
                 Fault("too many objects " + std::to_string(o) + ": at most " + std::to_string(MAP_MAX_PLACED_PICKUPS));
         for (int n = 0; n < MAP_PIPE_COUNT; n++) {
-            const auto& exits = markers_[24 + n];
+            const auto& exits = markers_[ExitMarkerOf(n)];
             for (size_t i = 1; i < exits.size(); i++)
                 Fault(exits[i].c, exits[i].r,
-                      "a second exit marker " + std::to_string(24 + n) + " of pipe " + std::to_string(n) +
+                      "a second exit marker " + std::to_string(ExitMarkerOf(n)) + " of pipe " + std::to_string(n) +
                           "; the first is at " + CellText(exits[0].c, exits[0].r));
         }
         for (int k = 0; k < 4; k++)
             for (size_t i = 1; i < bosses_[k].size(); i++)
                 Fault(bosses_[k][i].c, bosses_[k][i].r,
-                      "a second boss object " + std::to_string(9 + k) + "; the first is at " +
+                      "a second boss object " + std::to_string(OBJ_MOLE + k) + "; the first is at " +
                           CellText(bosses_[k][0].c, bosses_[k][0].r));
     }
 
@@ -220,13 +231,13 @@ private:
                                        "the witch (object 12)"};
         for (int k = 0; k < 4; k++) {
             if (bosses_[k].empty()) continue;
-            bool belongs = id_.stage == MAP_STAGE_UNKNOWN || (IsBoss() && BossCode() == 9 + k);
+            bool belongs = id_.stage == MAP_STAGE_UNKNOWN || (IsBoss() && BossCode() == OBJ_MOLE + k);
             if (!belongs)
                 Fault(bosses_[k][0].c, bosses_[k][0].r,
                       std::string(names[k]) + " does not belong on stage " + StageCodeText(id_.stage));
         }
         if (!IsBoss()) return;
-        int k = BossCode() - 9;
+        int k = BossCode() - OBJ_MOLE;
         if (bosses_[k].empty()) {
             Fault("no boss: stage " + StageCodeText(id_.stage) + " needs " + names[k]);
             return;
@@ -313,22 +324,30 @@ private:
         for (int r = 0; r < map_.height; r++)
             for (int c = 0; c < map_.width; c++) {
                 int t = T(c, r);
-                if (t == 72 && T(c + 1, r) != 73) Fault(c, r, "pipe mouth 72 (opening up) has no 73 to its right");
-                if (t == 73 && T(c - 1, r) != 72) Fault(c, r, "pipe mouth 73 (opening up) has no 72 to its left");
-                if (t == 74 && T(c + 1, r) != 75) Fault(c, r, "pipe mouth 74 (opening down) has no 75 to its right");
-                if (t == 75 && T(c - 1, r) != 74) Fault(c, r, "pipe mouth 75 (opening down) has no 74 to its left");
-                if (t == 76 && T(c, r + 1) != 77) Fault(c, r, "pipe mouth 76 (opening left) has no 77 below it");
-                if (t == 77 && T(c, r - 1) != 76) Fault(c, r, "pipe mouth 77 (opening left) has no 76 above it");
-                if (t == 78 && T(c, r + 1) != 79) Fault(c, r, "pipe mouth 78 (opening right) has no 79 below it");
-                if (t == 79 && T(c, r - 1) != 78) Fault(c, r, "pipe mouth 79 (opening right) has no 78 above it");
-                if (t == 72 && T(c + 1, r) == 73)
+                if (t == TILE_MOUTH_UP && T(c + 1, r) != TILE_MOUTH_UP + 1)
+                    Fault(c, r, "pipe mouth 72 (opening up) has no 73 to its right");
+                if (t == TILE_MOUTH_UP + 1 && T(c - 1, r) != TILE_MOUTH_UP)
+                    Fault(c, r, "pipe mouth 73 (opening up) has no 72 to its left");
+                if (t == TILE_MOUTH_DOWN && T(c + 1, r) != TILE_MOUTH_DOWN + 1)
+                    Fault(c, r, "pipe mouth 74 (opening down) has no 75 to its right");
+                if (t == TILE_MOUTH_DOWN + 1 && T(c - 1, r) != TILE_MOUTH_DOWN)
+                    Fault(c, r, "pipe mouth 75 (opening down) has no 74 to its left");
+                if (t == TILE_MOUTH_LEFT && T(c, r + 1) != TILE_MOUTH_LEFT + 1)
+                    Fault(c, r, "pipe mouth 76 (opening left) has no 77 below it");
+                if (t == TILE_MOUTH_LEFT + 1 && T(c, r - 1) != TILE_MOUTH_LEFT)
+                    Fault(c, r, "pipe mouth 77 (opening left) has no 76 above it");
+                if (t == TILE_MOUTH_RIGHT && T(c, r + 1) != TILE_MOUTH_RIGHT + 1)
+                    Fault(c, r, "pipe mouth 78 (opening right) has no 79 below it");
+                if (t == TILE_MOUTH_RIGHT + 1 && T(c, r - 1) != TILE_MOUTH_RIGHT)
+                    Fault(c, r, "pipe mouth 79 (opening right) has no 78 above it");
+                if (t == TILE_MOUTH_UP && T(c + 1, r) == TILE_MOUTH_UP + 1)
                     mouths_.push_back({c, r, 0, 32.0f * c + 16, 32.0f * r - 64,
                                        Free(c, r - 1) && Free(c, r - 2) && Free(c + 1, r - 1) && Free(c + 1, r - 2)});
-                if (t == 74 && T(c + 1, r) == 75)
+                if (t == TILE_MOUTH_DOWN && T(c + 1, r) == TILE_MOUTH_DOWN + 1)
                     mouths_.push_back({c, r, 1, 32.0f * c + 16, 32.0f * r + 30, CeilingMouthInReach(c, r)});
-                if (t == 76 && T(c, r + 1) == 77)
+                if (t == TILE_MOUTH_LEFT && T(c, r + 1) == TILE_MOUTH_LEFT + 1)
                     mouths_.push_back({c, r, 2, 32.0f * c - 32, 32.0f * r, Free(c - 1, r) && Free(c - 1, r + 1)});
-                if (t == 78 && T(c, r + 1) == 79)
+                if (t == TILE_MOUTH_RIGHT && T(c, r + 1) == TILE_MOUTH_RIGHT + 1)
                     mouths_.push_back({c, r, 3, 32.0f * c + 32, 32.0f * r, Free(c + 1, r) && Free(c + 1, r + 1)});
             }
 
@@ -338,7 +357,7 @@ private:
         for (const Mouth& m : mouths_) {
             std::set<int> indices;
             for (int n = 0; n < 8; n++)
-                for (const Cell& e : markers_[16 + n]) {
+                for (const Cell& e : markers_[EntranceMarkerOf(n)]) {
                     float h = 32.0f * e.c, l = 32.0f * e.r;
                     if (h - 32 < m.x && m.x < h + 32 && l - 64 < m.y && m.y < l + 32) {
                         indices.insert(n);
@@ -360,18 +379,19 @@ private:
             if (n >= 0) directionsOfIndex[n].insert(m.direction);
         }
         for (int n = 0; n < 8; n++)
-            for (const Cell& e : markers_[16 + n]) {
+            for (const Cell& e : markers_[EntranceMarkerOf(n)]) {
                 if (!serving.count({e.c, e.r}))
                     Fault(e.c, e.r,
-                          "entrance marker " + std::to_string(16 + n) + " is not where a player enters any pipe mouth");
-                if (markers_[24 + n].empty())
+                          "entrance marker " + std::to_string(EntranceMarkerOf(n)) +
+                              " is not where a player enters any pipe mouth");
+                if (markers_[ExitMarkerOf(n)].empty())
                     Fault(e.c, e.r,
-                          "entrance marker " + std::to_string(16 + n) + " (pipe " + std::to_string(n) +
-                              ") has no exit marker " + std::to_string(24 + n));
+                          "entrance marker " + std::to_string(EntranceMarkerOf(n)) + " (pipe " + std::to_string(n) +
+                              ") has no exit marker " + std::to_string(ExitMarkerOf(n)));
             }
         for (auto& [n, directions] : directionsOfIndex) {
-            if (markers_[24 + n].empty()) continue;
-            Cell x = markers_[24 + n][0];
+            if (markers_[ExitMarkerOf(n)].empty()) continue;
+            Cell x = markers_[ExitMarkerOf(n)][0];
             for (int d : directions) CheckExit(n, d, x.c, x.r, entered[d]);
         }
     }
@@ -382,22 +402,22 @@ private:
             if (!ok) Fault(X, Y, what + " " + text);
         };
         if (direction == 0) {
-            need(T(X, Y - 1) == 74 && T(X + 1, Y - 1) == 75,
+            need(T(X, Y - 1) == TILE_MOUTH_DOWN && T(X + 1, Y - 1) == TILE_MOUTH_DOWN + 1,
                  "needs the ceiling mouth 74, 75 at " + CellText(X, Y - 1) + ", " + CellText(X + 1, Y - 1));
             need(Free(X, Y) && Free(X + 1, Y) && Free(X, Y + 1) && Free(X + 1, Y + 1),
                  "needs the 2 x 2 cells from here free");
         } else if (direction == 1) {
-            need(T(X, Y + 1) == 72 && T(X + 1, Y + 1) == 73,
+            need(T(X, Y + 1) == TILE_MOUTH_UP && T(X + 1, Y + 1) == TILE_MOUTH_UP + 1,
                  "needs the floor mouth 72, 73 at " + CellText(X, Y + 1) + ", " + CellText(X + 1, Y + 1));
             need(Free(X, Y) && Free(X + 1, Y) && Free(X, Y - 1) && Free(X + 1, Y - 1),
                  "needs this cell, the one to its right and the two above free");
         } else if (direction == 2) {
-            need(T(X - 1, Y - 1) == 78 && T(X - 1, Y) == 79,
+            need(T(X - 1, Y - 1) == TILE_MOUTH_RIGHT && T(X - 1, Y) == TILE_MOUTH_RIGHT + 1,
                  "needs the mouth 78 over 79 opening right at " + CellText(X - 1, Y - 1) + ", " + CellText(X - 1, Y));
             need(Free(X, Y) && Free(X, Y - 1), "needs this cell and the one above free");
             need(Solid(X, Y + 1), "needs ground below");
         } else {
-            need(T(X + 1, Y - 1) == 76 && T(X + 1, Y) == 77,
+            need(T(X + 1, Y - 1) == TILE_MOUTH_LEFT && T(X + 1, Y) == TILE_MOUTH_LEFT + 1,
                  "needs the mouth 76 over 77 opening left at " + CellText(X + 1, Y - 1) + ", " + CellText(X + 1, Y));
             need(Free(X, Y) && Free(X, Y - 1), "needs this cell and the one above free");
             need(Solid(X, Y + 1), "needs ground below");
@@ -408,23 +428,29 @@ private:
 
     void CheckSwitches() {
         bool anyDuration = false;
-        for (int m = 33; m <= 63; m++) anyDuration = anyDuration || !markers_[m].empty();
+        for (int m = 0; m < 256; m++) anyDuration = anyDuration || (IsDurationMarker(m) && !markers_[m].empty());
         // Marker 33 on the mole's stage is its re-emergence marker as well.
-        for (int t = 112; t <= 118; t++) {
-            if (t >= 115 && t <= 117) continue;
+        for (int t = 0; t < 256; t++) {
+            if (!IsSwitchFloor(t) && !IsStarSwitch(t)) continue;
             if (!anyDuration)
                 for (const Cell& s : terrain_[t])
                     Fault(s.c, s.r,
-                          (t == 118 ? std::string("star switch 118") : "switch floor " + std::to_string(t)) +
+                          (IsStarSwitch(t) ? std::string("star switch 118") : "switch floor " + std::to_string(t)) +
                               " has no duration marker (33..63) anywhere on the map");
         }
-        for (int k = 0; k < 3; k++)
-            if (terrain_[112 + k].empty())
-                for (const Cell& b : terrain_[115 + k])
-                    Fault(b.c, b.r,
-                          "count block " + std::to_string(115 + k) + " without its switch floor " +
-                              std::to_string(112 + k));
-        if (terrain_[118].empty())
+        int floorOf[3] = {0, 0, 0};
+        for (int t = 0; t < 256; t++)
+            if (IsSwitchFloor(t)) floorOf[SwitchOfFloor(t)] = t;
+        for (int t = 0; t < 256; t++) {
+            if (!IsCountBlock(t) || !terrain_[floorOf[SwitchOfCountBlock(t)]].empty()) continue;
+            for (const Cell& b : terrain_[t])
+                Fault(b.c, b.r,
+                      "count block " + std::to_string(t) + " without its switch floor " +
+                          std::to_string(floorOf[SwitchOfCountBlock(t)]));
+        }
+        bool anyStarSwitch = false;
+        for (int t = 0; t < 256; t++) anyStarSwitch = anyStarSwitch || (IsStarSwitch(t) && !terrain_[t].empty());
+        if (!anyStarSwitch)
             for (const Cell& s : objects_[OBJ_TIMED_STAR])
                 Fault(s.c, s.r, "switch-timed star (object 23) without a star switch (118)");
     }
@@ -433,18 +459,21 @@ private:
 
     void CheckRoutes() {
         static const char* kinds[6] = {"", "route follower (kind 1)", "", "", "fish (kind 4)", "catcher (kind 5)"};
-        for (int k : {1, 4, 5})
+        for (int k = 0; k < 256; k++) {
+            if (!IsFollowerKind(k)) continue;
             for (const Cell& e : objects_[k]) {
-                RouteWalk walk = WalkRoute(map_, e.c, e.r, ROUTE_RIGHT, false, 1);
+                RouteWalk walk = WalkRoute(map_, e.c, e.r, DIR_RIGHT, false, 1);
                 if (walk.leftMap)
                     Fault(e.c, e.r,
                           std::string(kinds[k]) + " leaves the map after " + CellText(walk.lastColumn, walk.lastRow) +
                               ": its route markers must close a loop");
             }
-        for (int o = 17; o <= 20; o++)
+        }
+        for (int o = 0; o < 256; o++) {
+            if (!IsLift(o)) continue;
             for (const Cell& l : objects_[o]) {
                 int width = LiftWidthCells(o);
-                RouteDirection first = (o == 19 || o == 20) ? ROUTE_UP : ROUTE_LEFT;
+                RouteDirection first = static_cast<RouteDirection>(LiftFirstDirection(o));
                 RouteWalk walk = WalkRoute(map_, l.c, l.r, first, true, width);
                 bool turns = false;
                 for (int cell : walk.cells) turns = turns || IsTurnMarker(map_.layers[LAYER_MARKERS][cell]);
@@ -471,6 +500,7 @@ private:
                     }
                 }
             }
+        }
     }
 
     void CheckBigFlyers() {
@@ -520,26 +550,30 @@ private:
     }
 
     void CheckItemBlocks() {
-        for (int t = 92; t <= 95; t++)
+        for (int t = 0; t < 256; t++) {
+            if (!IsItemBlock(t)) continue;
             for (const Cell& b : terrain_[t]) {
                 int above = T(b.c, b.r - 1);
-                bool free = b.r >= 1 && (above == 0 || above == 1 || (above >= 164 && above <= 255) || above == 8);
+                bool free = b.r >= 1 && IsInertForPlayer(above) && !IsEnemySolid(above);
                 if (!free) Fault(b.c, b.r, "item block " + std::to_string(t) + ": the cell above must be free for its item");
             }
+        }
     }
 
     void CheckGimmicks() {
-        if (id_.stage == 19) {
+        if (Gimmick() == GIMMICK_SPACE) {
             bool near = false;
-            for (const Cell& b : terrain_[94])
+            for (const Cell& b : terrain_[ItemBlockOf(ITEM_AIR)])
                 if (!starts_.empty() && std::abs(b.c - starts_[0].c) <= 16 && std::abs(b.r - starts_[0].r) <= 8)
                     near = true;
             if (!near)
-                Fault("stage 4-4 drains the air from the start: an air item block (94) must lie within 16 "
-                      "columns and 8 rows of the player start");
+                Fault("stage " + StageCodeText(id_.stage) +
+                      " drains the air from the start: an air item block (94) must lie within 16 columns and 8 rows "
+                      "of the player start");
         }
-        if (id_.stage == 20 && terrain_[92].empty())
-            Fault("stage 4-5: the witch takes only fireballs, so the arena needs a fire item block (92)");
+        if (WitchFight() && terrain_[ItemBlockOf(ITEM_FIRE_POWER)].empty())
+            Fault("stage " + StageCodeText(id_.stage) +
+                  ": the witch takes only fireballs, so the arena needs a fire item block (92)");
     }
 
     // The bottom edge of the map carries the player like a floor, so a pit
@@ -566,7 +600,7 @@ private:
     void CheckReachability() {
         if (!startValid_) return;
         ReachOptions options;
-        options.gimmick = id_.stage == 11 ? SIM_GIMMICK_WIND : id_.stage == 19 ? SIM_GIMMICK_SPACE : SIM_GIMMICK_NONE;
+        options.gimmick = static_cast<SimGimmick>(Gimmick());
         options.limitJumps = id_.difficulty < 2;
         Cell target{-1, -1};
         std::string targetName;
@@ -586,13 +620,12 @@ private:
                 if (!bosses_[i].empty()) k = i;
             if (k < 0) return;
             target = bosses_[k][0];
-            static const float wakeX[4] = {200, 160, 160, 128}, wakeY[4] = {200, 160, 480, 480};
-            float bx = 32.0f * target.c, by = k == 2 ? 384.0f : 32.0f * target.r;
+            BoxAround wake = BossWakeTarget(OBJ_MOLE + k, target.c, target.r);
             options.hasTarget = true;
-            options.targetLeft = bx + 48 - wakeX[k];
-            options.targetRight = bx + 48 + wakeX[k];
-            options.targetTop = by + 48 - wakeY[k];
-            options.targetBottom = by + 48 + wakeY[k];
+            options.targetLeft = wake.left;
+            options.targetRight = wake.right;
+            options.targetTop = wake.top;
+            options.targetBottom = wake.bottom;
             targetName = "the boss's arena";
         }
         ReachResult reach = ExploreMap(map_, starts_[0].c, starts_[0].r, options);
@@ -611,10 +644,9 @@ private:
                                    : "";
             Fault(t.column, t.row, "the player can get here but never on to " + targetName + more);
         }
-        if (id_.stage == 20)
-            RequireItemReachable(92, "the fire item block the witch fight needs");
-        if (id_.stage == 19)
-            RequireItemReachable(94, "the air item block");
+        if (WitchFight())
+            RequireItemReachable(ItemBlockOf(ITEM_FIRE_POWER), "the fire item block the witch fight needs");
+        if (Gimmick() == GIMMICK_SPACE) RequireItemReachable(ItemBlockOf(ITEM_AIR), "the air item block");
     }
 
     void RequireItemReachable(int code, const std::string& what) {
@@ -648,13 +680,11 @@ private:
             }
         if (refused || !startValid_ || goals_.size() != 1) return;
 
-        struct Follower {
-            int kind, x, y, dir, speed;
-            bool alive;
-        };
-        std::vector<Follower> followers;
-        for (int k : {1, 4, 5})
-            for (const Cell& e : objects_[k]) followers.push_back({k, 32 * e.c, 32 * e.r, ROUTE_RIGHT, 2, true});
+        std::vector<DemoFollower> followers;
+        for (int k = 0; k < 256; k++)
+            if (IsFollowerKind(k))
+                for (const Cell& e : objects_[k])
+                    followers.push_back(DemoFollower{k, TILE_SIZE * e.c, TILE_SIZE * e.r});
 
         Cell s = starts_[0], g = goals_[0];
         const int goalX = 32 * g.c, goalY = 32 * g.r - GOAL_FLAG_RISE;
@@ -673,20 +703,9 @@ private:
             if (InGoalBox(b.x, b.y, goalX, goalY)) return;
             SimEvents ev;
             StepDemoPlayer(b, map_, ev);
-            for (Follower& f : followers) {
-                if (!f.alive) continue;
-                if (f.x % 32 == 0 && f.y % 32 == 0 && map_.Inside(f.x / 32, f.y / 32)) {
-                    int code = M(f.x / 32, f.y / 32);
-                    if (code == MARK_LEFT) f.dir = ROUTE_LEFT;
-                    if (code == MARK_RIGHT) f.dir = ROUTE_RIGHT;
-                    if (code == MARK_UP) f.dir = ROUTE_UP;
-                    if (code == MARK_DOWN) f.dir = ROUTE_DOWN;
-                    if (IsSpeedMarker(code)) f.speed = 1 << (code - 64);
-                    if (code == MARK_ROUTE_STOP) f.speed = 0;
-                }
-                f.x += f.dir == ROUTE_RIGHT ? f.speed : f.dir == ROUTE_LEFT ? -f.speed : 0;
-                f.y += f.dir == ROUTE_DOWN ? f.speed : f.dir == ROUTE_UP ? -f.speed : 0;
-                if (b.x >= f.x - 24 && b.x <= f.x + 24 && b.y >= f.y - 56 && b.y <= f.y + 24) {
+            for (DemoFollower& f : followers) {
+                StepDemoFollower(f, map_);
+                if (TouchesFollower(b, f)) {
                     Cell at = where();
                     Fault(at.c, at.r,
                           "demo: the autopilot meets an enemy (kind " + std::to_string(f.kind) + ") here");
@@ -694,15 +713,13 @@ private:
                 }
             }
             for (const Cell& st : objects_[OBJ_STAR]) {
-                float sx = 32.0f * st.c + 8, sy = 32.0f * st.r + 8;
-                if (sx - 28 < b.x && b.x < sx + 12 && sy - 64 < b.y && b.y < sy + 12) {
+                if (TouchesPlacedStar(b, st.c, st.r)) {
                     Fault(st.c, st.r, "demo: the autopilot picks up this star and changes the star count");
                     return;
                 }
             }
             for (const Cell& h : objects_[OBJ_HEART]) {
-                float hx = 32.0f * h.c, hy = 32.0f * h.r;
-                if (hx - 26 < b.x && b.x < hx + 26 && hy - 58 < b.y && b.y < hy + 26) {
+                if (TouchesHeart(b, h.c, h.r)) {
                     Fault(h.c, h.r, "demo: the autopilot picks up this heart and changes the life count");
                     return;
                 }
@@ -757,34 +774,63 @@ MapIdentity IdentifyMapFile(const std::string& fileName) {
     MapIdentity id;
     size_t slash = fileName.find_last_of('/');
     id.name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    const std::string& n = id.name;
-    if (n == "demomap.fmf") {
+    if (id.name == StageMapFileName(MAP_STAGE_DEMO, 0)) {
         id.stage = MAP_STAGE_DEMO;
         return id;
     }
-    if (n.size() == 10 && n.compare(0, 3, "map") == 0 && n.compare(6, 4, ".fmf") == 0) {
-        int d = n[3] - '0', w = n[4] - '0', s = n[5] - '0';
-        if (d >= 1 && d <= 3 && w >= 1 && w <= 4 && s >= 1 && s <= 5) {
-            id.difficulty = d - 1;
-            id.stage = (w - 1) * 5 + s;
-        }
-    }
+    for (int stage = 1; stage <= STAGE_COUNT; stage++)
+        for (int d = 0; d < 3; d++)
+            if (id.name == StageMapFileName(stage, d)) {
+                id.stage = stage;
+                id.difficulty = d;
+            }
     return id;
 }
 
 std::string StageMapFileName(int stage, int difficulty) {
-    if (stage == MAP_STAGE_DEMO) return "demomap.fmf";
-    return "map" + std::to_string(difficulty + 1) + std::to_string((stage - 1) / 5 + 1) +
-           std::to_string((stage - 1) % 5 + 1) + ".fmf";
+    char name[16] = "";
+    StageMapFileName(difficulty, stage, name, sizeof name);
+    return name;
 }
 
 std::string StageCodeText(int stage) {
     if (stage == MAP_STAGE_DEMO) return "demo";
-    if (stage < 1 || stage > 20) return "?";
-    return std::to_string((stage - 1) / 5 + 1) + "-" + std::to_string((stage - 1) % 5 + 1);
+    if (stage < 1 || stage > STAGE_COUNT) return "?";
+    return std::to_string(WorldOfStage(stage)) + "-" + std::to_string(StageInWorld(stage));
 }
 
-bool IsBossStage(int stage) { return stage >= 1 && stage <= 20 && stage % 5 == 0; }
+BoxAround BossWakeTarget(int bossObject, int column, int row) {
+    const int k = bossObject - OBJ_MOLE;
+    const WakeBox box = BOSS_WAKE_BOXES[k];
+    const float x = static_cast<float>(TILE_SIZE * column) + WAKE_BOX_CENTRE;
+    const float y = (bossObject == OBJ_BOAR ? BOAR_FLOOR : static_cast<float>(TILE_SIZE * row)) + WAKE_BOX_CENTRE;
+    return {x - box.halfWidth, x + box.halfWidth, y - box.halfHeight, y + box.halfHeight};
+}
+
+bool TouchesPlacedStar(const MoveBody& body, int column, int row) {
+    return InStarWindow(body.x, body.y, static_cast<float>(TILE_SIZE * column + PLACED_STAR_INSET),
+                        static_cast<float>(TILE_SIZE * row + PLACED_STAR_INSET));
+}
+
+bool TouchesHeart(const MoveBody& body, int column, int row) {
+    return InHeartWindow(body.x, body.y, static_cast<float>(TILE_SIZE * column), static_cast<float>(TILE_SIZE * row));
+}
+
+void StepDemoFollower(DemoFollower& follower, const FmfMap& map) {
+    if (follower.x % TILE_SIZE == 0 && follower.y % TILE_SIZE == 0 &&
+        map.Inside(follower.x / TILE_SIZE, follower.y / TILE_SIZE)) {
+        int code = StoredRouteMarkerCode(map.At(LAYER_MARKERS, follower.x / TILE_SIZE, follower.y / TILE_SIZE));
+        ApplyRouteMarker(code, follower.direction, follower.speed);
+    }
+    int velX = 0, velY = 0;
+    RouteVelocity(follower.direction, follower.speed, velX, velY);
+    follower.x += velX;
+    follower.y += velY;
+}
+
+bool TouchesFollower(const MoveBody& body, const DemoFollower& follower) {
+    return InFollowerTouchBox(body.x, body.y, follower.x, follower.y);
+}
 
 std::string FormatMapFault(const std::string& name, const MapFault& fault) {
     if (fault.column < 0) return name + ": " + fault.text;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/pickups.h"
+
 namespace {
 
 // With fire power the player can shoot a breakable block out of his way, or
@@ -95,49 +97,34 @@ MoveHooks RecordingHooks(SimEvents& events) {
 }
 
 // The star blocks' collision with the player, which the game's pickups run.
+// The checker's map does not change: a hidden block stays hidden after a
+// bump, where the game's shows as used from then on.
 void StarBlocks(MoveBody& b, const FmfMap& map, int fc, int fr, SimEvents& ev) {
     bool bumped = false;
     for (int r = std::max(fr - 1, 0); r <= fr + 3 && r < map.height; r++)
         for (int c = std::max(fc - 1, 0); c <= fc + 2 && c < map.width; c++) {
             int t = map.layers[LAYER_TERRAIN][c + r * map.width];
             if (!IsStarBlock(t)) continue;
-            float x = static_cast<float>(c * 32), y = static_cast<float>(r * 32);
-            if (x - 28 < b.x && b.x < x + 28 && y - 68 < b.y && b.y < y - 56 && b.velY > 0) {
-                b.velY = 0;
-                b.airborne = 0;
-                b.y = y - 64;
+            float x = static_cast<float>(c * TILE_SIZE), y = static_cast<float>(r * TILE_SIZE);
+            if (LandOnStarBlock(b, x, y)) {
                 ev.landed = true;
                 ev.landColumn = c;
                 ev.landRow = r;
                 ev.landCode = t;
             }
-            if (x - 28 < b.x && b.x < x + 28 && y + 16 < b.y && b.y < y + 28 && b.velY < 0) {
+            if (HeadBumpsStarBlock(b, x, y)) {
                 bumped = true;
                 ev.starBlockBumped = true;
                 ev.bumpColumn = c;
                 ev.bumpRow = r;
             }
-            if (!IsHiddenStarBlock(t) && y - 56 < b.y && b.y < y + 16) {
-                if (x - 32 < b.x && b.x < x + 8) {
-                    b.velX = 0;
-                    b.x = x - 32;
-                    ev.sidePush = true;
-                    ev.sideColumn = c;
-                    ev.sideRow = r;
-                }
-                if (x - 8 < b.x && b.x < x + 32) {
-                    b.velX = 0;
-                    b.x = x + 32;
-                    ev.sidePush = true;
-                    ev.sideColumn = c;
-                    ev.sideRow = r;
-                }
+            if (!IsHiddenStarBlock(t) && PushOutOfStarBlock(b, x, y)) {
+                ev.sidePush = true;
+                ev.sideColumn = c;
+                ev.sideRow = r;
             }
         }
-    if (bumped) {
-        b.velY = 0.3f;
-        b.airborne = 1;
-    }
+    if (bumped) FallAwayFromStarBlock(b);
 }
 
 }  // namespace

@@ -18,8 +18,9 @@
 // - pickups: stars and hearts are only looked for by the demo check, items
 //   are taken at once from their block;
 // - the invincibility blink, the drawing and the sounds;
-// - star blocks are the pickups' collision in the game and are modelled here
-//   (StarBlocks in moves.cpp), not by the core;
+// - star blocks are the pickups' collision in the game: the checker runs
+//   their rules (core/pickups.h) before its terrain pass, on a map that does
+//   not change, so a bumped hidden block stays hidden;
 // - the blink timer is known only on the demo walk; elsewhere the fading
 //   tiles count as carrying (blink timer 128 carries both kinds).
 #pragma once
@@ -28,8 +29,10 @@
 
 #include "core/map_format.h"
 #include "core/movement.h"
+#include "core/stage_table.h"
 
-enum SimGimmick { SIM_GIMMICK_NONE, SIM_GIMMICK_WIND, SIM_GIMMICK_SPACE };
+// The stage table's gimmicks.
+enum SimGimmick { SIM_GIMMICK_NONE = GIMMICK_NONE, SIM_GIMMICK_WIND = GIMMICK_WIND, SIM_GIMMICK_SPACE = GIMMICK_SPACE };
 
 // The parts of the stage that the player changes as he goes.
 struct SimWorld {

@@ -201,7 +201,7 @@ private:
                 lift.y = static_cast<float>(32 * r);
                 lift.widthCells = LiftWidthCells(o);
                 lift.reach = lift.widthCells == 5 ? 152 : 88;
-                RouteDirection d = (o == OBJ_LIFT_SHORT_UP || o == OBJ_LIFT_LONG_UP) ? ROUTE_UP : ROUTE_LEFT;
+                RouteDirection d = static_cast<RouteDirection>(LiftFirstDirection(o));
                 RouteWalk walk = WalkRoute(map_, c, r, d, true, lift.widthCells);
                 lift.points = walk.cells;
                 SimPlatform p;

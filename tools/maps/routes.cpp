@@ -21,12 +21,9 @@ RouteWalk WalkRoute(const FmfMap& map, int column, int row, RouteDirection direc
             listed[index] = 1;
             walk.cells.push_back(index);
         }
-        int m = map.At(LAYER_MARKERS, c, r);
-        if (m == MARK_LEFT) dir = ROUTE_LEFT;
-        if (m == MARK_RIGHT) dir = ROUTE_RIGHT;
-        if (m == MARK_UP) dir = ROUTE_UP;
-        if (m == MARK_DOWN) dir = ROUTE_DOWN;
-        if (!isLift && m == MARK_ROUTE_STOP) {
+        int code = StoredRouteMarkerCode(map.At(LAYER_MARKERS, c, r));
+        if (IsTurnCode(code)) dir = TurnDirectionOf(code);
+        if (!isLift && code == MARKER_STOP) {
             walk.stopped = true;
             walk.lastColumn = c;
             walk.lastRow = r;
@@ -40,10 +37,10 @@ RouteWalk WalkRoute(const FmfMap& map, int column, int row, RouteDirection direc
         }
         seen[index] |= bit;
         switch (dir) {
-            case ROUTE_RIGHT: c++; break;
-            case ROUTE_LEFT: c--; break;
-            case ROUTE_DOWN: r++; break;
-            default: r--; break;
+        case DIR_RIGHT: c++; break;
+        case DIR_LEFT: c--; break;
+        case DIR_DOWN: r++; break;
+        default: r--; break;
         }
     }
 }

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "core/map_format.h"
-
-enum RouteDirection { ROUTE_RIGHT = 0, ROUTE_LEFT = 1, ROUTE_DOWN = 2, ROUTE_UP = 3 };
+#include "core/routes.h"
 
 struct RouteWalk {
     bool closed = false;   // came back to a cell in a direction it had before
