@@ -10,7 +10,10 @@
 
 #include "shell/save_file.h"
 #include "stage/enemies.h"
+#include "stage/flyers.h"
+#include "stage/hammer_thrower.h"
 #include "stage/pickups.h"
+#include "stage/shell_walker.h"
 #include "stage/stage_loader.h"
 
 // The stage of the normal difficulty with the most actors: the busiest frame

@@ -16,9 +16,13 @@
 #include "stage/bosses.h"
 #include "stage/camera.h"
 #include "stage/enemies.h"
+#include "stage/flyers.h"
+#include "stage/hammer_thrower.h"
+#include "stage/invincibility.h"
 #include "stage/pickups.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
+#include "stage/shell_walker.h"
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
 

@@ -29,3 +29,12 @@ void ChangeLife(int delta) {
     if (life < INT8_MIN) life = INT8_MIN;
     lifePerDifficulty[difficulty] = static_cast<int8_t>(life);
 }
+
+void ResetSceneForStage(bool demo) {
+    stageRunning = demo ? 1 : 0;
+    clearState = CLEAR_NONE;
+    gameOverState = GAME_OVER_NONE;
+    if (!demo) warpState = WARP_NONE;
+    blinkTimer = 0;
+    pulseDirection = 0;
+}

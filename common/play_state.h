@@ -32,6 +32,11 @@ extern int clearState;
 extern int gameOverState;
 extern int warpState;  // the player routine enters and leaves pipes; the shell warps
 
+// At every stage start and title-demo start: the scene flags and the blink
+// timer at their start values; the demo runs at once, without the intro
+// banner, and keeps a pipe phase left over from play.
+void ResetSceneForStage(bool demo);
+
 // Almost every actor moves, counts and animates only in a running frame, and
 // draws in every frame.
 inline bool IsRunningFrame() {

@@ -1,7 +1,7 @@
 // The route markers as route followers (enemy kinds 1, 4 and 5) and lifts
 // obey them, the one copy the game and the map checker share: the
 // directions, the codes the stage loader stores for the map's markers, the
-// marker step and the follower's touch box.
+// marker step and the enemies' touch box.
 #pragma once
 
 #include "core/map_format.h"
@@ -63,9 +63,9 @@ inline void RouteVelocity(int direction, int speed, int& velX, int& velY) {
     }
 }
 
-// The touch box of a follower at (x, y) around the player's top-left, both
-// ends included.
-inline bool InFollowerTouchBox(float playerX, float playerY, int x, int y) {
-    return playerX >= static_cast<float>(x - 24) && playerX <= static_cast<float>(x + 24) &&
-           playerY >= static_cast<float>(y - 56) && playerY <= static_cast<float>(y + 24);
+// The touch box of an enemy's 32 x 32 body (a route follower, a thrower) or
+// of a thrown hammer at (x, y), around the player's top-left, both ends
+// included.
+inline bool InEnemyTouchBox(float playerX, float playerY, float x, float y) {
+    return playerX >= x - 24 && playerX <= x + 24 && playerY >= y - 56 && playerY <= y + 24;
 }

@@ -59,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::test::BeginHeadless(script);
     currentStage[difficulty] = static_cast<int8_t>(stage);
     try {
-        LoadStage(stage);
-        ResetPlayState(false);
+        StartStage(stage, false);
         stageRunning = 1;
         for (int frame = 0; frame < FRAMES && RunPlayFrame() == PLAY_CONTINUE; ++frame) {
         }

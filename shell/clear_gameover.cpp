@@ -8,6 +8,7 @@
 #include "shell/save_file.h"
 #include "shell/startup.h"
 #include "stage/assets.h"
+#include "stage/invincibility.h"
 #include "stage/markers.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
@@ -140,4 +141,10 @@ PlayFrameResult RunGameOverSequence() {
     if (gameOverState != GAME_OVER_PROMPT) return PLAY_CONTINUE;
     DrawContinuePrompt();
     return AnswerContinuePrompt();
+}
+
+void ResetClearAndGameOver() {
+    clearOffset = 0;
+    continueTimer = 0;
+    continueCursor = 0;
 }

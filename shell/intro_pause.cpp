@@ -80,3 +80,9 @@ void RunIntroBanner() {
     if (introHoldFrames > 90) introPhase = INTRO_SLIDE_OUT;
     if (introOffsetX < -640) stageRunning = 1;
 }
+
+void ResetIntroBanner() {
+    introPhase = INTRO_SLIDE_IN;
+    introOffsetX = 640;
+    introHoldFrames = 0;
+}

@@ -10,6 +10,9 @@ extern int introPhase;
 extern int introOffsetX;
 extern int introHoldFrames;
 
+// At every stage and demo start the banner waits to slide in.
+void ResetIntroBanner();
+
 void HandlePauseKey();
 // PLAY_TO_TITLE when the title key has left the stage (faded out, save reloaded).
 PlayFrameResult RunPauseScreen();

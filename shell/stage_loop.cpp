@@ -17,6 +17,7 @@
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/enemies.h"
+#include "stage/invincibility.h"
 #include "stage/lifts.h"
 #include "stage/markers.h"
 #include "stage/pickups.h"
@@ -28,55 +29,26 @@
 #include "stage/tiles.h"
 
 void ResetPlayState(bool demo) {
-    cameraFollow = 1;
-    itemCount = 0;
-    flyingStarCount = 0;
-    blueStarCount = 0;
-    stageRunning = demo ? 1 : 0;
-    introPhase = INTRO_SLIDE_IN;
-    introOffsetX = 640;
-    introHoldFrames = 0;
-    pipeContactBits = 0;
-    pipeFrames = 0;
-    airTick = 0;
-    airGauge = 256;
-    playerInWater = 0;
-    clearState = CLEAR_NONE;
-    clearOffset = 0;
-    gameOverState = GAME_OVER_NONE;
-    continueTimer = 0;
-    playerFacing = 0;
-    continueCursor = 0;
-    starSwitchState = 0;
-    playerCaught = 0;
-    escapePressCount = 0;
-    playerInvincible = 0;
-    playerInvincibleTimer = 0;
-    playerSlowed = 0;
-    windSpriteX = 0;
-    windSpriteY = 0;
-    windPassCount = 0;
-    windState = WIND_IDLE;
-    windZone = 0;
-    hasFirePower = 0;
-    toggleSwitch = 0;
-    hasAirItem = 0;
-    fellIntoHazard = 0;
-    // The demo keeps a pipe phase and the jump item left over from play.
-    if (!demo) {
-        warpState = WARP_NONE;
-        hasJumpItem = 0;
-    }
-    playerVelX = 0.0f;
-    playerVelY = 0.0f;
-    walkDistance = 0.0f;
-    playerAnimFrame = 0;
-    pulseDirection = 0;
-    blinkTimer = 0;
-    barrierActive = 0;
-    barrierCooldown = 0;
-    barrierHits = 0;
-    barrierAnimFrame = 0;
+    ResetSceneForStage(demo);
+    ResetCameraForStage();
+    ResetPickupsForStage();
+    ResetIntroBanner();
+    ResetPipesForStage();
+    ResetAirForStage();
+    ResetCollisionForStage();
+    ResetClearAndGameOver();
+    ResetPlayerForStage(demo);
+    ResetInvincibilityForStage();
+    ResetWindForStage();
+}
+
+void StartStage(int stage, bool demo) {
+    paused = 0;
+    boss1Active = boss2Active = boss3Active = boss4Active = 0;
+    stageHasBoss = 0;
+    stageGimmick = GIMMICK_NONE;
+    LoadStage(stage);
+    ResetPlayState(demo);
 }
 
 void StartStageClear(bool withSound) {
@@ -148,13 +120,8 @@ StageResult RunStage() {
     if (CheckHitKey(KEY_INPUT_ESCAPE) == 1) return STAGE_EXIT;
     if (ProcessMessage() != 0) return STAGE_EXIT;
 
-    paused = 0;
-    boss1Active = boss2Active = boss3Active = boss4Active = 0;
-    stageHasBoss = 0;
-    stageGimmick = GIMMICK_NONE;
     if (seEnabled == 1) StopSoundMem(soundHandles[SOUND_WIND]);
-    LoadStage(static_cast<signed char>(currentStage[difficulty]));
-    ResetPlayState(false);
+    StartStage(static_cast<signed char>(currentStage[difficulty]), false);
     if (bgmEnabled == 1 && stageBgmWorld >= 0 && stageBgmWorld <= 3) {
         PlaySoundMem(bgmHandles[stageBgmWorld], DX_PLAYTYPE_LOOP, TRUE);
     }

@@ -111,12 +111,7 @@ void RunTitleScreen() {
     EnterTitle();
     if (ProcessMessage() == 0) {
         while (menuScreen >= 0) {
-            paused = 0;
-            boss1Active = boss2Active = boss3Active = boss4Active = 0;
-            stageHasBoss = 0;
-            stageGimmick = GIMMICK_NONE;
-            LoadStage(DEMO_STAGE);
-            ResetPlayState(true);
+            StartStage(DEMO_STAGE, true);
             FadeScreen(FADE_IN);
             if (ProcessMessage() == 0) {
                 while (RunTitleFrame()) {

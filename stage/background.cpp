@@ -113,3 +113,10 @@ void DrawBackgroundAndWind() {
         DrawGraph(windSpriteX, windSpriteY, textureHandles[TEX_WIND], TRUE);
     }
 }
+
+void ResetWindForStage() {
+    windSpriteX = 0;
+    windSpriteY = 0;
+    windPassCount = 0;
+    windState = WIND_IDLE;
+}

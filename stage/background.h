@@ -20,6 +20,9 @@ extern int windPassCount;
 extern int windState;
 extern float windForce;
 
+// At every stage and demo start the wind's sprite is idle; its force goes on.
+void ResetWindForStage();
+
 // First world routine of every title, play and fade frame: the background,
 // one step of the wind and the gust picture.
 void DrawBackgroundAndWind();

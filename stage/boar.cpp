@@ -7,6 +7,7 @@
 #include "stage/bosses.h"
 #include "stage/camera.h"
 #include "stage/enemies.h"
+#include "stage/invincibility.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
 

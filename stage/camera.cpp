@@ -22,3 +22,5 @@ void UpdateCamera() {
     if (scrollY > 0.0f) scrollY = 0.0f;
     if (scrollY < 480.0f - mapHeight * 32.0f) scrollY = 480.0f - mapHeight * 32.0f;
 }
+
+void ResetCameraForStage() { cameraFollow = 1; }

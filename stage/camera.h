@@ -5,4 +5,7 @@ extern float scrollX;
 extern float scrollY;
 extern int cameraFollow;
 
+// At every stage and demo start the camera follows the player.
+void ResetCameraForStage();
+
 void UpdateCamera();

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "stage/assets.h"
 #include "stage/background.h"
+#include "stage/invincibility.h"
 #include "stage/markers.h"
 #include "stage/pickups.h"
 #include "stage/pipes.h"
@@ -27,7 +28,7 @@ namespace {
 void HurtPlayer(void*, int, int) {
     if (playerInvincible != 0 || paused != 0 || gameOverState != 0 || fellIntoHazard != 0 || clearState != 0) return;
     playerInvincible = 1;
-    playerInvincibleTimer = 120;
+    playerInvincibleTimer = INVINCIBLE_FRAMES;
     ChangeLife(-1);
     PlaySoundEffect(SOUND_DAMAGE);
 }
@@ -41,7 +42,7 @@ void FallIntoHazard(void*, int, int, int code) {
         PlaySoundEffect(IsPoison(code) ? SOUND_POISON : SOUND_WATER);
     }
     playerInvincible = 1;
-    playerInvincibleTimer = 120;
+    playerInvincibleTimer = INVINCIBLE_FRAMES;
     fellIntoHazard = 1;
 }
 
@@ -117,4 +118,9 @@ void CollidePlayerWithTiles() {
     windowFirstRow = window.firstRow;
     ReadMarkersAroundPlayer();
     UpdateAirGauge();
+}
+
+void ResetCollisionForStage() {
+    playerInWater = 0;
+    toggleSwitch = 0;
 }

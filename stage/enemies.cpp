@@ -1,12 +1,16 @@
 #include "stage/enemies.h"
 
-#include "platform/platform.h"
 #include "common/play_state.h"
+#include "platform/platform.h"
 #include "stage/assets.h"
 #include "stage/camera.h"
 #include "stage/fireballs.h"
+#include "stage/flyers.h"
+#include "stage/hammer_thrower.h"
+#include "stage/invincibility.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
+#include "stage/shell_walker.h"
 #include "stage/stage_table.h"
 
 int routeMarkerX[MAX_ROUTE_MARKERS], routeMarkerY[MAX_ROUTE_MARKERS];
@@ -26,53 +30,15 @@ int enemy5VelY[MAX_ENEMIES_PER_KIND], enemy5Direction[MAX_ENEMIES_PER_KIND], ene
 int enemy5Frame[MAX_ENEMIES_PER_KIND], enemy5AnimTimer[MAX_ENEMIES_PER_KIND], enemy5Alive[MAX_ENEMIES_PER_KIND];
 int enemy5Count = 0;
 
-int enemy2X[MAX_ENEMIES_PER_KIND], enemy2Y[MAX_ENEMIES_PER_KIND], enemy2State[MAX_ENEMIES_PER_KIND];
-int enemy2ThrowTimer[MAX_ENEMIES_PER_KIND], enemy2DeathTimer[MAX_ENEMIES_PER_KIND];
-int enemy2HammerActive[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
-float enemy2HammerX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
-float enemy2HammerY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
-float enemy2HammerVelX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
-float enemy2HammerVelY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
-int enemy2Count = 0;
-
-int enemy3X[MAX_ENEMIES_PER_KIND], enemy3Y[MAX_ENEMIES_PER_KIND], enemy3VelX[MAX_ENEMIES_PER_KIND];
-int enemy3VelY[MAX_ENEMIES_PER_KIND], enemy3State[MAX_ENEMIES_PER_KIND], enemy3Alive[MAX_ENEMIES_PER_KIND];
-int enemy3HitCount[MAX_ENEMIES_PER_KIND], enemy3Frame[MAX_ENEMIES_PER_KIND], enemy3AnimTimer[MAX_ENEMIES_PER_KIND];
-float enemy3PieceX[4][MAX_ENEMIES_PER_KIND], enemy3PieceY[4][MAX_ENEMIES_PER_KIND];
-float enemy3PieceVelX[4][MAX_ENEMIES_PER_KIND], enemy3PieceVelY[4][MAX_ENEMIES_PER_KIND];
-int enemy3Count = 0;
-
-float enemy6X[MAX_ENEMIES_PER_KIND], enemy6Y[MAX_ENEMIES_PER_KIND], enemy6VelX[MAX_ENEMIES_PER_KIND];
-float enemy6VelY[MAX_ENEMIES_PER_KIND], enemy6Phase[MAX_ENEMIES_PER_KIND];
-int enemy6Alive[MAX_ENEMIES_PER_KIND];
-int enemy6Count = 0;
-
-float enemy7X[MAX_ENEMIES_PER_KIND], enemy7Y[MAX_ENEMIES_PER_KIND], enemy7HomeY[MAX_ENEMIES_PER_KIND];
-float enemy7VelX[MAX_ENEMIES_PER_KIND], enemy7VelY[MAX_ENEMIES_PER_KIND];
-int enemy7Column[MAX_ENEMIES_PER_KIND], enemy7Row[MAX_ENEMIES_PER_KIND], enemy7State[MAX_ENEMIES_PER_KIND];
-int enemy7WaitTimer[MAX_ENEMIES_PER_KIND], enemy7Alive[MAX_ENEMIES_PER_KIND];
-int enemy7Count = 0;
-
-float enemy8X[MAX_ENEMIES_PER_KIND], enemy8Y[MAX_ENEMIES_PER_KIND], enemy8VelX[MAX_ENEMIES_PER_KIND];
-float enemy8VelY[MAX_ENEMIES_PER_KIND], enemy8Phase[MAX_ENEMIES_PER_KIND];
-int enemy8Frame[MAX_ENEMIES_PER_KIND], enemy8AnimTimer[MAX_ENEMIES_PER_KIND], enemy8FireTimer[MAX_ENEMIES_PER_KIND];
-int enemy8Alive[MAX_ENEMIES_PER_KIND];
-int enemy8ShotActive[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotFrame[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
-int enemy8ShotAnimTimer[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
-float enemy8ShotX[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotY[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
-float enemy8ShotAngle[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
-float enemy8ShotVelX[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotVelY[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
-int enemy8Count = 0;
-
-
 namespace {
 
 constexpr int FRAMES_PER_CELL = 6;
 constexpr int KNOCK_SPEED_X = 9;
 constexpr int KNOCK_SPEED_Y = -6;
-constexpr int CATCH_INVINCIBLE_FRAMES = 240;
 
-bool PlayerTouches(int x, int y) { return InFollowerTouchBox(playerX, playerY, x, y); }
+bool PlayerTouches(int x, int y) {
+    return InEnemyTouchBox(playerX, playerY, static_cast<float>(x), static_cast<float>(y));
+}
 
 // A marker turns or re-speeds a follower only when its corner lies exactly on
 // the marker's; spawn cells and markers sit on the 32-pixel grid and every
@@ -202,7 +168,7 @@ void ApplyDamageRule() {
     }
     ChangeLife(-1);
     playerInvincible = 1;
-    playerInvincibleTimer = 120;
+    playerInvincibleTimer = INVINCIBLE_FRAMES;
     PlaySoundEffect(SOUND_DAMAGE);
 }
 

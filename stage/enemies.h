@@ -1,5 +1,6 @@
-// The eight enemy kinds and the route markers the followers and lifts obey
-// (their rules in core/routes.h).
+// The enemies: the route followers (kinds 1, 4 and 5) and the route markers
+// they and the lifts obey (their rules in core/routes.h), the step of all
+// eight kinds and the damage rule. Kinds 2, 3 and 6 to 8 have files of their own.
 #pragma once
 
 #include "core/map_format.h"
@@ -7,8 +8,6 @@
 
 constexpr int MAX_ENEMIES_PER_KIND = MAP_MAX_ENEMIES_PER_KIND;
 constexpr int MAX_ROUTE_MARKERS = MAP_MAX_ROUTE_MARKERS;
-constexpr int HAMMERS_PER_THROWER = 30;
-constexpr int ENEMY8_SHOTS = 5;
 // A thrown hammer's fall speed grows by this much per step (throwers and the mole).
 constexpr float PROJECTILE_GRAVITY = 0.3924f;
 
@@ -33,63 +32,15 @@ extern int enemy5VelY[MAX_ENEMIES_PER_KIND], enemy5Direction[MAX_ENEMIES_PER_KIN
 extern int enemy5Frame[MAX_ENEMIES_PER_KIND], enemy5AnimTimer[MAX_ENEMIES_PER_KIND], enemy5Alive[MAX_ENEMIES_PER_KIND];
 extern int enemy5Count;
 
-// Kind 2: the hammer thrower and its hammers.
-extern int enemy2X[MAX_ENEMIES_PER_KIND], enemy2Y[MAX_ENEMIES_PER_KIND], enemy2State[MAX_ENEMIES_PER_KIND];
-extern int enemy2ThrowTimer[MAX_ENEMIES_PER_KIND], enemy2DeathTimer[MAX_ENEMIES_PER_KIND];
-extern int enemy2HammerActive[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
-extern float enemy2HammerX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
-extern float enemy2HammerY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
-extern float enemy2HammerVelX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
-extern float enemy2HammerVelY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
-extern int enemy2Count;
-
-// Kind 3: the shell walker and its four break pieces.
-extern int enemy3X[MAX_ENEMIES_PER_KIND], enemy3Y[MAX_ENEMIES_PER_KIND], enemy3VelX[MAX_ENEMIES_PER_KIND];
-extern int enemy3VelY[MAX_ENEMIES_PER_KIND], enemy3State[MAX_ENEMIES_PER_KIND], enemy3Alive[MAX_ENEMIES_PER_KIND];
-extern int enemy3HitCount[MAX_ENEMIES_PER_KIND], enemy3Frame[MAX_ENEMIES_PER_KIND];
-extern int enemy3AnimTimer[MAX_ENEMIES_PER_KIND];
-extern float enemy3PieceX[4][MAX_ENEMIES_PER_KIND], enemy3PieceY[4][MAX_ENEMIES_PER_KIND];
-extern float enemy3PieceVelX[4][MAX_ENEMIES_PER_KIND], enemy3PieceVelY[4][MAX_ENEMIES_PER_KIND];
-extern int enemy3Count;
-
-// Kind 6: the slowing sine flyer.
-extern float enemy6X[MAX_ENEMIES_PER_KIND], enemy6Y[MAX_ENEMIES_PER_KIND], enemy6VelX[MAX_ENEMIES_PER_KIND];
-extern float enemy6VelY[MAX_ENEMIES_PER_KIND], enemy6Phase[MAX_ENEMIES_PER_KIND];
-extern int enemy6Alive[MAX_ENEMIES_PER_KIND];
-extern int enemy6Count;
-
-// Kind 7: the vertical jumper.
-extern float enemy7X[MAX_ENEMIES_PER_KIND], enemy7Y[MAX_ENEMIES_PER_KIND], enemy7HomeY[MAX_ENEMIES_PER_KIND];
-extern float enemy7VelX[MAX_ENEMIES_PER_KIND], enemy7VelY[MAX_ENEMIES_PER_KIND];
-extern int enemy7Column[MAX_ENEMIES_PER_KIND], enemy7Row[MAX_ENEMIES_PER_KIND], enemy7State[MAX_ENEMIES_PER_KIND];
-extern int enemy7WaitTimer[MAX_ENEMIES_PER_KIND], enemy7Alive[MAX_ENEMIES_PER_KIND];
-extern int enemy7Count;
-
-// Kind 8: the big flyer and its aimed shots.
-extern float enemy8X[MAX_ENEMIES_PER_KIND], enemy8Y[MAX_ENEMIES_PER_KIND], enemy8VelX[MAX_ENEMIES_PER_KIND];
-extern float enemy8VelY[MAX_ENEMIES_PER_KIND], enemy8Phase[MAX_ENEMIES_PER_KIND];
-extern int enemy8Frame[MAX_ENEMIES_PER_KIND], enemy8AnimTimer[MAX_ENEMIES_PER_KIND];
-extern int enemy8FireTimer[MAX_ENEMIES_PER_KIND], enemy8Alive[MAX_ENEMIES_PER_KIND];
-extern int enemy8ShotActive[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotFrame[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
-extern int enemy8ShotAnimTimer[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
-extern float enemy8ShotX[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotY[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
-extern float enemy8ShotAngle[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
-extern float enemy8ShotVelX[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS], enemy8ShotVelY[MAX_ENEMIES_PER_KIND][ENEMY8_SHOTS];
-extern int enemy8Count;
-
 // Moves, tests and draws every enemy, kind 1 to 8, each slot whole before the
 // next: later sprites cover earlier ones.
 void UpdateEnemies();
 
-// The kind steps of UpdateEnemies, in the order it runs them.
+// The kind steps of the route followers; UpdateEnemies runs them with the
+// others (hammer_thrower.h, shell_walker.h, flyers.h) in the kinds' order.
 void UpdateHarmlessFollowers();   // kind 1
-void UpdateHammerThrowers();      // kind 2
-void UpdateShellWalkers();        // kind 3
 void UpdateKnockableFollowers();  // kind 4
 void UpdateCatchers();            // kind 5
-void UpdateSlowingFlyers();       // kind 6
-void UpdateJumpers();             // kind 7
-void UpdateBigFlyers();           // kind 8
 
 // What a touch by an enemy, a boss or one of their projectiles does to the
 // player: nothing while he is invincible; a barrier hit while the barrier is

@@ -1,9 +1,10 @@
 #include "stage/fireballs.h"
 
-#include "platform/platform.h"
 #include "common/play_state.h"
+#include "platform/platform.h"
 #include "stage/assets.h"
 #include "stage/camera.h"
+#include "stage/invincibility.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"
@@ -31,8 +32,8 @@ bool FireInputDown() {
 
 void ThrowOnFreshPress() {
     bool down = FireInputDown();
-    if (down && fireKeyWasDown == 0 && hasFirePower == 1 && paused == 0 && gameOverState == GAME_OVER_NONE &&
-        warpState == WARP_NONE && playerInvincible == 0 && stageRunning == 1 && clearState == CLEAR_NONE) {
+    if (down && fireKeyWasDown == 0 && hasFirePower == 1 && IsRunningFrame() && warpState == WARP_NONE &&
+        playerInvincible == 0) {
         // With every usable slot in flight the press is lost.
         for (int i = 0; i < maxFireballs; i++) {
             if (fireballActive[i] != 0) continue;

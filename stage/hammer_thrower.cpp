@@ -9,9 +9,19 @@
 #include "stage/enemies.h"
 #include "stage/enemy_terrain.h"
 #include "stage/fireballs.h"
+#include "stage/invincibility.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"
+
+int enemy2X[MAX_ENEMIES_PER_KIND], enemy2Y[MAX_ENEMIES_PER_KIND], enemy2State[MAX_ENEMIES_PER_KIND];
+int enemy2ThrowTimer[MAX_ENEMIES_PER_KIND], enemy2DeathTimer[MAX_ENEMIES_PER_KIND];
+int enemy2HammerActive[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+float enemy2HammerX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+float enemy2HammerY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+float enemy2HammerVelX[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+float enemy2HammerVelY[MAX_ENEMIES_PER_KIND][HAMMERS_PER_THROWER];
+int enemy2Count = 0;
 
 constexpr int THROWER_ALIVE = 1;
 constexpr int THROWER_SQUASHED = 2;
@@ -24,9 +34,7 @@ constexpr int DEATH_POSE_FRAMES = 90;
 // height after 60 frames, while it reaches his x after 30.
 constexpr float HAMMER_LIFT = 706.32f;
 
-static bool PlayerInTouchBox(float x, float y) {
-    return playerX >= x - 24 && playerX <= x + 24 && playerY >= y - 56 && playerY <= y + 24;
-}
+static bool PlayerInTouchBox(float x, float y) { return InEnemyTouchBox(playerX, playerY, x, y); }
 
 static void ThrowWhenDue(int i) {
     float x = static_cast<float>(enemy2X[i]);

@@ -1,4 +1,5 @@
 #include "stage/markers.h"
+#include "stage/invincibility.h"
 
 #include <cstdint>
 
@@ -36,7 +37,7 @@ bool RunGateOpen() {
 void RunOutOfAir(int refill) {
     if (airGauge > 0) return;
     playerInvincible = 1;
-    playerInvincibleTimer = 120;
+    playerInvincibleTimer = INVINCIBLE_FRAMES;
     airGauge = refill;
     ChangeLife(-1);
     PlaySoundEffect(SOUND_DAMAGE);
@@ -103,4 +104,10 @@ void UpdateAirGauge() {
     } else if (stageGimmick == GIMMICK_SPACE) {
         UpdateAirInSpace();
     }
+}
+
+void ResetAirForStage() {
+    airTick = 0;
+    airGauge = 256;
+    windZone = 0;
 }

@@ -8,6 +8,9 @@ constexpr int PIPE_EXITS = MAP_PIPE_COUNT;
 extern int airTick;   // frames since the last drain step, in water and in space alike
 extern int airGauge;  // breath 0..256
 extern int windZone;
+
+// At every stage and demo start: a full breath, and outside every wind zone.
+void ResetAirForStage();
 extern int pipeExitX[PIPE_EXITS], pipeExitY[PIPE_EXITS];
 // How long the next countdown switch and the next star-switch run last, in
 // frames. Never reset: a stage without a duration marker keeps the last one.

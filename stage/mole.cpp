@@ -1,4 +1,5 @@
 #include "stage/mole.h"
+#include "stage/invincibility.h"
 
 #include <cmath>
 #include <cstdint>
@@ -91,8 +92,7 @@ void FlyMoleHammers() {
         boss1ShotX[i] += boss1ShotVelX[i];
         boss1ShotVelY[i] += PROJECTILE_GRAVITY;
         boss1ShotY[i] += boss1ShotVelY[i];
-        if (playerX >= boss1ShotX[i] - 24 && playerX <= boss1ShotX[i] + 24 && playerY >= boss1ShotY[i] - 56 &&
-            playerY <= boss1ShotY[i] + 24 && playerInvincible == 0) {
+        if (InEnemyTouchBox(playerX, playerY, boss1ShotX[i], boss1ShotY[i]) && playerInvincible == 0) {
             ApplyDamageRule();
         }
         // The pass ends with the first hammer that falls out: those after it

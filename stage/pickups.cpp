@@ -363,3 +363,10 @@ void UpdatePickupsAndFireballs() {
     RunItems();
     UpdateFireballs();
 }
+
+void ResetPickupsForStage() {
+    itemCount = 0;
+    flyingStarCount = 0;
+    blueStarCount = 0;
+    starSwitchState = 0;
+}

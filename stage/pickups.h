@@ -38,6 +38,10 @@ extern int itemCount;
 extern int starSwitchState;  // 0 idle, 1 running, 2 spent
 extern int starSwitchTimer;
 
+// At every stage and demo start: no flying stars, blue stars or items, and
+// the star switch idle. The loader fills the tables of the map's own.
+void ResetPickupsForStage();
+
 // Stars for an extra life, by difficulty.
 extern const int STARS_PER_EXTRA_LIFE[3];
 

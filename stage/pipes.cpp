@@ -15,11 +15,6 @@
 int pipeContactBits = 0;
 int pipeFrames = 0;
 int pipeWarpRequest = 0;
-int playerCaught = 0;
-int escapePressCount = 0;
-int escapeKeyWasDown = 0;
-int playerInvincible = 0;
-int playerInvincibleTimer = 0;
 int fellIntoHazard = 0;
 float pipeDestX = 0.0f, pipeDestY = 0.0f;
 float lastLandX = 0.0f, lastLandY = 0.0f;
@@ -29,8 +24,6 @@ constexpr int PIPE_EXIT_FRAMES = 32;
 constexpr float PIPE_TRAVEL_STEP = 2.0f;
 constexpr float HAZARD_RETURN_SPEED = 12.5f;
 constexpr float HAZARD_RETURN_REACH = 8.0f;
-constexpr int ESCAPE_PRESSES = 10;
-constexpr int ESCAPE_INVINCIBLE_FRAMES = 180;
 
 static bool Entering() { return warpState >= WARP_ENTER_DOWN && warpState <= WARP_ENTER_LEFT; }
 static bool Leaving() { return warpState >= WARP_EXIT_DOWN && warpState <= WARP_EXIT_LEFT; }
@@ -156,43 +149,6 @@ void StartGameOverWhenLifeIsGone() {
     if (lifePerDifficulty[difficulty] < 1 && gameOverState == GAME_OVER_NONE) gameOverState = GAME_OVER_FADING;
 }
 
-void UpdateInvincibility() {
-    if (playerInvincible != 1) {
-        // During a pause or a game over the overlays own the blend mode.
-        if (paused == 0 && gameOverState == GAME_OVER_NONE) SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
-        return;
-    }
-    if (paused == 0) {
-        playerInvincibleTimer -= 1;
-        if (playerInvincibleTimer <= 0) {
-            playerInvincibleTimer = 0;
-            playerInvincible = 0;
-            if (gameOverState == GAME_OVER_NONE) SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
-            return;
-        }
-    }
-    // Two frames inverted, two plain; a pause freezes the blink in its phase.
-    int phase = playerInvincibleTimer % 4;
-    if (phase == 0 || phase == 1) SetDrawBlendMode(DX_BLENDMODE_INVSRC, 127);
-    else if (phase == 2 || phase == 3) SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
-}
-
-void CountEscapePresses() {
-    int jump = JumpInputState();
-    if (jump != 0 && paused == 0 && gameOverState == GAME_OVER_NONE && escapeKeyWasDown == 0 &&
-        playerCaught == 1) {
-        // The catch itself counts as the first press.
-        escapePressCount += 1;
-        if (escapePressCount > ESCAPE_PRESSES) {
-            playerCaught = 0;
-            escapePressCount = 0;
-            // Only lengthens the catch's invincibility if that still runs.
-            playerInvincibleTimer = ESCAPE_INVINCIBLE_FRAMES;
-        }
-    }
-    escapeKeyWasDown = jump;
-}
-
 // The landing point as the player can reach it: the bounds his movement
 // clamps him to (the map, or the screen of a fixed boss arena). A point from
 // an earlier stage, or one outside the arena, would otherwise keep him
@@ -223,4 +179,10 @@ void ReturnAfterHazard() {
         playerVelX = 0.0f;
         playerVelY = 0.0f;
     }
+}
+
+void ResetPipesForStage() {
+    pipeContactBits = 0;
+    pipeFrames = 0;
+    fellIntoHazard = 0;
 }

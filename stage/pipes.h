@@ -1,4 +1,4 @@
-// Pipe travel, the return after a hazard, capture and invincibility.
+// Pipe travel and the return after a hazard.
 #pragma once
 
 #include "common/play_state.h"
@@ -13,17 +13,16 @@ constexpr int PIPE_MOUTH_LEFT = 192;
 extern int pipeContactBits;
 extern int pipeFrames;
 extern int pipeWarpRequest;
-extern int playerCaught;
-extern int escapePressCount;
-extern int escapeKeyWasDown;  // jump key (0/1) or button (0/0x10) of the previous frame
-extern int playerInvincible;
-extern int playerInvincibleTimer;
 extern int fellIntoHazard;
 // The exit of the pipe entrance last overlapped; never reset between stages.
 extern float pipeDestX, pipeDestY;
 // Where the player last landed (set by the terrain collision); the return
 // after a hazard flies him back here. Never reset between stages.
 extern float lastLandX, lastLandY;
+
+// At every stage and demo start: no mouth touched, no pipe frames counted,
+// no return after a hazard.
+void ResetPipesForStage();
 
 // The steps of the player step that run these states, in the order the
 // player step calls them.
@@ -34,8 +33,6 @@ void EndPipePhasesOnTitle();
 // True while a pipe phase runs; the player then moved 2 px and nothing else.
 bool TravelThroughPipe();
 void StartGameOverWhenLifeIsGone();
-void UpdateInvincibility();
-void CountEscapePresses();
 void ReturnAfterHazard();
 
 // What the pipe warp does between its two fades: the player at the exit pipe,

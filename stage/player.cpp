@@ -1,4 +1,5 @@
 #include "stage/player.h"
+#include "stage/invincibility.h"
 
 #include "common/play_state.h"
 #include "core/movement.h"
@@ -169,4 +170,20 @@ void UpdatePlayer() {
     if (titleMode == 1) UpdatePlayerOnTitle();
     else UpdatePlayerInPlay();
     RestorePlayerDrawState();
+}
+
+void ResetPlayerForStage(bool demo) {
+    playerFacing = 0;
+    playerSlowed = 0;
+    hasFirePower = 0;
+    hasAirItem = 0;
+    if (!demo) hasJumpItem = 0;
+    playerVelX = 0.0f;
+    playerVelY = 0.0f;
+    walkDistance = 0.0f;
+    playerAnimFrame = 0;
+    barrierActive = 0;
+    barrierCooldown = 0;
+    barrierHits = 0;
+    barrierAnimFrame = 0;
 }

@@ -17,6 +17,10 @@ extern int barrierActive, barrierCooldown, barrierHits, barrierAnimFrame;
 // player falls a little slower.
 extern float gravityRelief;
 
+// At every stage and demo start: at rest facing right, without items or
+// barrier; the demo keeps the jump item. The position is the loader's.
+void ResetPlayerForStage(bool demo);
+
 // The player step of every play and title frame: the controls (or the demo
 // autopilot on the title), the physics, the special states and the drawing.
 void UpdatePlayer();

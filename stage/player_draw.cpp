@@ -1,4 +1,5 @@
 #include "stage/player_draw.h"
+#include "stage/invincibility.h"
 
 #include "platform/platform.h"
 #include "stage/assets.h"

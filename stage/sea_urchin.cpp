@@ -1,4 +1,5 @@
 #include "stage/sea_urchin.h"
+#include "stage/invincibility.h"
 
 #include "common/play_state.h"
 #include "platform/platform.h"

@@ -1,4 +1,5 @@
 #include "stage/shell_walker.h"
+#include "stage/invincibility.h"
 
 #include <cstdlib>
 
@@ -13,6 +14,13 @@
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"
+
+int enemy3X[MAX_ENEMIES_PER_KIND], enemy3Y[MAX_ENEMIES_PER_KIND], enemy3VelX[MAX_ENEMIES_PER_KIND];
+int enemy3VelY[MAX_ENEMIES_PER_KIND], enemy3State[MAX_ENEMIES_PER_KIND], enemy3Alive[MAX_ENEMIES_PER_KIND];
+int enemy3HitCount[MAX_ENEMIES_PER_KIND], enemy3Frame[MAX_ENEMIES_PER_KIND], enemy3AnimTimer[MAX_ENEMIES_PER_KIND];
+float enemy3PieceX[4][MAX_ENEMIES_PER_KIND], enemy3PieceY[4][MAX_ENEMIES_PER_KIND];
+float enemy3PieceVelX[4][MAX_ENEMIES_PER_KIND], enemy3PieceVelY[4][MAX_ENEMIES_PER_KIND];
+int enemy3Count = 0;
 
 constexpr int WALKING = 0;
 constexpr int SHELL_AT_REST = 4;

@@ -1,4 +1,7 @@
 #include "stage/stage_loader.h"
+#include "stage/flyers.h"
+#include "stage/hammer_thrower.h"
+#include "stage/shell_walker.h"
 
 #include "common/fatal.h"
 #include "common/play_state.h"

@@ -1,4 +1,5 @@
 #include "stage/witch.h"
+#include "stage/invincibility.h"
 
 #include <cmath>
 

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "shell/clear_gameover.h"
 #include "stage/assets.h"
+#include "stage/invincibility.h"
 #include "stage/markers.h"
 #include "stage/pipes.h"
 #include "stage/player.h"

@@ -14,15 +14,18 @@
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/stage_loop.h"
+#include "shell/startup.h"
 #include "shell/title.h"
 #include "shell/title_menus.h"
-#include "shell/startup.h"
 #include "stage/assets.h"
 #include "stage/background.h"
 #include "stage/bosses.h"
 #include "stage/enemies.h"
+#include "stage/flyers.h"
+#include "stage/hammer_thrower.h"
 #include "stage/lifts.h"
 #include "stage/pickups.h"
+#include "stage/shell_walker.h"
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
 
@@ -51,8 +54,7 @@ TEST_F(SampleStages, EveryStageOpensOnItsOwnBackground) {
         std::string script;
         if (shots) script = "shot 1 " + std::string(shots) + "/stage-" + std::to_string(stage) + ".png\n";
         ASSERT_TRUE(platform::test::BeginHeadless(script));
-        LoadStage(stage);
-        ResetPlayState(false);
+        StartStage(stage, false);
         RunPlayFrame();
         std::vector<uint32_t> frame(platform::backBuffer, platform::backBuffer + 640 * 480);
         ASSERT_EQ(backgroundIndex, stageDefinitions[stage].backgroundIndex) << stage;
@@ -95,9 +97,7 @@ TEST_F(SampleStages, EveryMapLoadsOnEveryDifficultyWithoutLosingAnObject) {
         difficulty = d;
         for (int stage = DEMO_STAGE; stage <= STAGE_COUNT; stage++) {
             if (stage == 0) continue;
-            stageHasBoss = 0;  // the shell's part of every load
-            boss1Active = boss2Active = boss3Active = boss4Active = 0;
-            LoadStage(stage);
+            StartStage(stage, false);
             for (int kind = 1; kind <= 8; kind++) {
                 EXPECT_EQ(*enemyCounts[kind - 1], ObjectsInMap(kind)) << "difficulty " << d << " stage " << stage;
             }

@@ -23,6 +23,7 @@
 #include "stage/bosses.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
+#include "stage/invincibility.h"
 #include "stage/markers.h"
 #include "stage/pickups.h"
 #include "stage/pipes.h"

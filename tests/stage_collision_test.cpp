@@ -18,6 +18,7 @@
 #include "stage/assets.h"
 #include "stage/background.h"
 #include "stage/collision.h"
+#include "stage/invincibility.h"
 #include "stage/markers.h"
 #include "stage/pickups.h"
 #include "stage/pipes.h"

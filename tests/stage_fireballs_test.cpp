@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/play_state.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
-#include "common/play_state.h"
 #include "stage/assets.h"
 #include "stage/camera.h"
 #include "stage/fireballs.h"
+#include "stage/invincibility.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"

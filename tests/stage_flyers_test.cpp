@@ -6,6 +6,7 @@
 #include "common/play_state.h"
 #include "stage/enemies.h"
 #include "stage/flyers.h"
+#include "stage/invincibility.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"

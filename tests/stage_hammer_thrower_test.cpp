@@ -6,6 +6,7 @@
 #include "stage/enemies.h"
 #include "stage/fireballs.h"
 #include "stage/hammer_thrower.h"
+#include "stage/invincibility.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"

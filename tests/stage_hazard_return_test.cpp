@@ -9,6 +9,7 @@
 #include "stage/background.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
+#include "stage/invincibility.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"

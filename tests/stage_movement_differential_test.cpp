@@ -38,6 +38,7 @@
 #include "stage/camera.h"
 #include "stage/collision.h"
 #include "stage/enemies.h"
+#include "stage/invincibility.h"
 #include "stage/markers.h"
 #include "stage/pickups.h"
 #include "stage/pipes.h"

@@ -28,6 +28,7 @@
 #include "stage/background.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
+#include "stage/invincibility.h"
 #include "stage/markers.h"
 #include "stage/pipes.h"
 #include "stage/player.h"

@@ -9,12 +9,13 @@
 #include "stage/bosses.h"
 #include "stage/camera.h"
 #include "stage/fireballs.h"
+#include "stage/invincibility.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"
 #include "stage/witch.h"
-#include "support/play_globals.h"
 #include "support/enemy_fixture.h"
+#include "support/play_globals.h"
 
 namespace {
 

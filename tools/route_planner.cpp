@@ -51,6 +51,7 @@
 #include "stage/bosses.h"
 #include "stage/collision.h"
 #include "stage/fireballs.h"
+#include "stage/invincibility.h"
 #include "stage/lifts.h"
 #include "stage/markers.h"
 #include "stage/pickups.h"

@@ -70,13 +70,8 @@ void PlayMap(int stage, int frames, const std::string& input) {
     platform::test::BeginHeadless(input);
     lifePerDifficulty[difficulty] = DEFAULT_LIFE;
     for (int played = 0; played < frames;) {
-        paused = 0;
-        boss1Active = boss2Active = boss3Active = boss4Active = 0;
-        stageHasBoss = 0;
-        stageGimmick = GIMMICK_NONE;
         if (stage != DEMO_STAGE) currentStage[difficulty] = static_cast<int8_t>(stage);
-        LoadStage(stage);
-        ResetPlayState(false);
+        StartStage(stage, false);
         while (played < frames) {
             ++played;
             if (RunPlayFrame() != PLAY_CONTINUE) break;

@@ -7,9 +7,12 @@
 #include "stage/camera.h"
 #include "stage/enemies.h"
 #include "stage/fireballs.h"
+#include "stage/flyers.h"
+#include "stage/hammer_thrower.h"
 #include "stage/pickups.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
+#include "stage/shell_walker.h"
 #include "stage/stage_table.h"
 
 void EnemyWorld::SetUp() {

@@ -21,6 +21,7 @@
 #include "stage/bosses.h"
 #include "stage/camera.h"
 #include "stage/collision.h"
+#include "stage/invincibility.h"
 #include "stage/markers.h"
 #include "stage/pickups.h"
 #include "stage/pipes.h"
@@ -30,13 +31,12 @@
 #include "stage/switches.h"
 
 void ResetPlayGlobals() {
+    // The stage start's own reset, then a running frame and what a stage
+    // start leaves to the loader or to what ran before.
+    ResetPlayState(false);
+    stageRunning = 1;
     titleMode = 0;
     paused = 0;
-    stageRunning = 1;
-    clearState = CLEAR_NONE;
-    clearOffset = 0;
-    gameOverState = GAME_OVER_NONE;
-    warpState = WARP_NONE;
     inputDevice = INPUT_KEYBOARD;
     padState = 0;
     pauseKeyWasDown = 0;
@@ -55,37 +55,20 @@ void ResetPlayGlobals() {
     goalX = goalY = 0;
     boss1Active = boss2Active = boss3Active = boss4Active = 0;
     scrollX = scrollY = 0.0f;
-    cameraFollow = 1;
     windForce = 0.0f;
     areaBackgroundIndex = 0;
 
     playerX = playerY = 0.0f;
-    playerVelX = playerVelY = 0.0f;
-    walkDistance = 0.0f;
     playerAirborne = 0;
-    playerFacing = 0;
-    playerAnimFrame = 0;
     jumpLatch = 0;
-    playerSlowed = playerCaught = fellIntoHazard = 0;
-    hasFirePower = hasJumpItem = hasAirItem = 0;
-    playerInWater = 0;
-    barrierActive = barrierCooldown = barrierHits = barrierAnimFrame = 0;
-    playerInvincible = playerInvincibleTimer = 0;
-    escapePressCount = escapeKeyWasDown = 0;
-    pipeContactBits = pipeFrames = pipeWarpRequest = 0;
+    escapeKeyWasDown = 0;
+    pipeWarpRequest = 0;
     pipeDestX = pipeDestY = 0.0f;
     lastLandX = lastLandY = 0.0f;
 
-    toggleSwitch = 0;
     switchAActive = switchATimer = switchBActive = switchBTimer = switchCActive = switchCTimer = 0;
-    starSwitchState = starSwitchTimer = 0;
+    starSwitchTimer = 0;
     switchDuration = starSwitchDuration = 0;
-    itemCount = 0;
-    airGauge = 256;
-    airTick = 0;
-    windZone = 0;
-    blinkTimer = 0;
-    pulseDirection = 0;
     fpsFrameCount = 0;
     fpsWindowStart = 0;
     fpsValue = 0.0f;

@@ -829,7 +829,7 @@ void StepDemoFollower(DemoFollower& follower, const FmfMap& map) {
 }
 
 bool TouchesFollower(const MoveBody& body, const DemoFollower& follower) {
-    return InFollowerTouchBox(body.x, body.y, follower.x, follower.y);
+    return InEnemyTouchBox(body.x, body.y, static_cast<float>(follower.x), static_cast<float>(follower.y));
 }
 
 std::string FormatMapFault(const std::string& name, const MapFault& fault) {
