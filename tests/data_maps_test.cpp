@@ -8,7 +8,6 @@
 #include "core/map_format.h"
 #include "maps/binary_file.h"
 #include "maps/check.h"
-#include "maps/placeholder.h"
 #include "maps/textmap.h"
 
 namespace {
@@ -183,19 +182,6 @@ TEST(Checker, PassesSoundMaps) {
         all.clear();
         for (const MapFault& f : faults) all += FormatMapFault(id.name, f) + "\n";
         EXPECT_TRUE(faults.empty()) << bottom << "\n" << all;
-    }
-}
-
-TEST(Checker, PassesTheStandInsForStagesWithoutASource) {
-    for (int stage = MAP_STAGE_DEMO; stage <= 20; stage++) {
-        if (stage == MAP_STAGE_UNKNOWN) continue;
-        for (int d = 0; d < 3; d++) {
-            MapIdentity id;
-            id.name = StageMapFileName(stage, d);
-            id.stage = stage;
-            id.difficulty = d;
-            for (const MapFault& f : CheckMap(PlaceholderMap(stage, d), id)) ADD_FAILURE() << FormatMapFault(id.name, f);
-        }
     }
 }
 

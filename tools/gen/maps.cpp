@@ -1,6 +1,6 @@
 // The 61 stage maps: every assets/maps/*.txt compiled into its easy, normal
-// and hard FMF files, a stand-in for each stage not yet written, and every
-// map passed through the checker before it is kept.
+// and hard FMF files, every map passed through the checker before it is
+// kept. A stage without its source is an error.
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -9,10 +9,9 @@
 
 #include "core/map_format.h"
 #include "gen/generator.h"
-#include "maps/check.h"
 #include "maps/binary_file.h"
+#include "maps/check.h"
 #include "maps/parallel.h"
-#include "maps/placeholder.h"
 #include "maps/textmap.h"
 
 namespace {
@@ -57,26 +56,20 @@ bool GenerateMaps(const std::string& assetsDir, const std::string& outDir) {
     }
 
     std::vector<MapJob> jobs;
-    std::vector<std::string> placeholders;
     std::vector<int> stages = {MAP_STAGE_DEMO};
     for (int n = 1; n <= 20; n++) stages.push_back(n);
     for (int stage : stages) {
         std::string name = SourceName(stage);
         std::string path = sourceDir + "/" + name;
         MapSource source;
-        bool written = fs::exists(path);
-        if (written) {
-            if (!ReadTextFile(path, &text, &error) || !CompileMapSource(text, name, legend, &source, &error)) {
-                std::fprintf(stderr, "maps: %s\n", error.c_str());
-                return false;
-            }
-            if (source.stage != stage) {
-                std::fprintf(stderr, "maps: %s: its header names stage %s\n", name.c_str(),
-                             StageCodeText(source.stage).c_str());
-                return false;
-            }
-        } else {
-            placeholders.push_back(StageCodeText(stage));
+        if (!ReadTextFile(path, &text, &error) || !CompileMapSource(text, name, legend, &source, &error)) {
+            std::fprintf(stderr, "maps: %s\n", error.c_str());
+            return false;
+        }
+        if (source.stage != stage) {
+            std::fprintf(stderr, "maps: %s: its header names stage %s\n", name.c_str(),
+                         StageCodeText(source.stage).c_str());
+            return false;
         }
         int difficulties = stage == MAP_STAGE_DEMO ? 1 : 3;
         for (int k = 0; k < difficulties; k++) {
@@ -85,10 +78,9 @@ bool GenerateMaps(const std::string& assetsDir, const std::string& outDir) {
             job.id.stage = stage;
             job.id.difficulty = d;
             std::string file = StageMapFileName(stage, d);
-            job.origin = (written ? name : "placeholder of " + StageCodeText(stage)) +
-                         (stage == MAP_STAGE_DEMO ? "" : std::string(" (") + DifficultyName(d) + ")");
+            job.origin = name + (stage == MAP_STAGE_DEMO ? "" : std::string(" (") + DifficultyName(d) + ")");
             job.id.name = job.origin + " -> " + file;
-            job.map = written ? source.maps[d] : PlaceholderMap(stage, d);
+            job.map = source.maps[d];
             jobs.push_back(job);
         }
     }
@@ -109,11 +101,6 @@ bool GenerateMaps(const std::string& assetsDir, const std::string& outDir) {
             std::fprintf(stderr, "maps: %s\n", error.c_str());
             ok = false;
         }
-    }
-    if (!placeholders.empty()) {
-        std::string list;
-        for (const std::string& p : placeholders) list += (list.empty() ? "" : ", ") + p;
-        std::printf("maps: no source yet for %s: plain stand-in courses written\n", list.c_str());
     }
     return ok;
 }
