@@ -22,6 +22,7 @@
 #include "stage/pickups.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
+#include "stage/sea_urchin.h"
 #include "stage/shell_walker.h"
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
@@ -127,7 +128,7 @@ void WakeTheBoss(int stage) {
         boss1ShotVelX[k] = boss1ShotVelY[k] = 0.0f;
     }
     if (boss2Active == 1) {
-        boss2State = 6;  // the volley, spines flying
+        boss2State = URCHIN_VOLLEY;  // the volley, spines flying
         boss2Timer = 1 << 20;
         for (int k = 0; k < BOSS2_SPINES; k++) {
             boss2SpineX[k] = boss2X + 48;

@@ -30,16 +30,9 @@
 
 void ResetPlayState(bool demo) {
     ResetSceneForStage(demo);
-    ResetCameraForStage();
-    ResetPickupsForStage();
+    ResetStageAfterLoad(demo);
     ResetIntroBanner();
-    ResetPipesForStage();
-    ResetAirForStage();
-    ResetCollisionForStage();
     ResetClearAndGameOver();
-    ResetPlayerForStage(demo);
-    ResetInvincibilityForStage();
-    ResetWindForStage();
 }
 
 void StartStage(int stage, bool demo) {

@@ -6,7 +6,7 @@ constexpr int BOSS2_SPINES = 8;
 constexpr int BOSS4_BALLS = 20;
 
 // Boss status, one set per boss: active 0 none, 1 present, -1 defeated;
-// state -1 asleep, 0 and above awake.
+// state -1 asleep, 0 and above awake (each boss's states in its own header).
 extern int boss1Active, boss2Active, boss3Active, boss4Active;
 extern int boss1State, boss2State, boss3State, boss4State;
 extern int boss1Hp, boss2Hp, boss3Hp, boss4Hp;
@@ -15,9 +15,7 @@ extern int boss1HpShown, boss2HpShown, boss3HpShown, boss4HpShown;
 extern float boss1HpRatio, boss2HpRatio, boss3HpRatio, boss4HpRatio;
 extern int boss1Hurt, boss1HurtTimer, boss2Hurt, boss2HurtTimer, boss3Hurt, boss3HurtTimer;
 
-// The mole: state 0 rising, 1 diving, 2 attacking at the top, 3 sinking after
-// a stomp. Its hammers are centred on their positions.
-enum MoleState { MOLE_ASLEEP = -1, MOLE_RISING = 0, MOLE_DIVING = 1, MOLE_ATTACKING = 2, MOLE_SINKING = 3 };
+// The mole (its states in mole.h). Its hammers are centred on their positions.
 extern int boss1X, boss1Y, boss1HomeY, boss1Frame;
 extern int boss1ShotActive[BOSS1_HAMMERS];
 extern float boss1ShotX[BOSS1_HAMMERS], boss1ShotY[BOSS1_HAMMERS];

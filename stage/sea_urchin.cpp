@@ -12,20 +12,6 @@
 #include "stage/player.h"
 #include "stage/stage_table.h"
 
-enum SeaUrchinState {
-    URCHIN_ASLEEP = -1,
-    URCHIN_UP_RIGHT_SIDE = 0,
-    URCHIN_LEFT_ALONG_TOP = 1,
-    URCHIN_DOWN_LEFT_SIDE = 2,
-    URCHIN_RIGHT_ALONG_BOTTOM = 3,
-    URCHIN_BOUNCING = 4,
-    URCHIN_HOLDING = 5,
-    URCHIN_VOLLEY = 6,
-    URCHIN_RELOADING = 7,
-    URCHIN_SECOND_VOLLEY = 8,
-    URCHIN_SINKING = 9,
-};
-
 constexpr int URCHIN_STOMP_DAMAGE = 75;
 constexpr int URCHIN_FIREBALL_DAMAGE = 12;
 constexpr int HITS_BEFORE_BOUNCE = 10;

@@ -12,11 +12,14 @@
 #include "stage/background.h"
 #include "stage/bosses.h"
 #include "stage/camera.h"
+#include "stage/collision.h"
 #include "stage/enemies.h"
 #include "stage/fireballs.h"
+#include "stage/invincibility.h"
 #include "stage/lifts.h"
 #include "stage/markers.h"
 #include "stage/pickups.h"
+#include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"
 #include "stage/switches.h"
@@ -311,4 +314,15 @@ void LoadStage(int n) {
     }
     maxFireballs = difficulty == DIFFICULTY_EASY ? 8 : 6;
     switchAActive = switchATimer = switchBActive = switchBTimer = switchCActive = switchCTimer = 0;
+}
+
+void ResetStageAfterLoad(bool demo) {
+    ResetCameraForStage();
+    ResetPickupsForStage();
+    ResetPipesForStage();
+    ResetAirForStage();
+    ResetCollisionForStage();
+    ResetPlayerForStage(demo);
+    ResetInvincibilityForStage();
+    ResetWindForStage();
 }

@@ -14,3 +14,8 @@ extern int goalY;
 // n is DEMO_STAGE or 1 to 20; anything else, or a bad map file, ends the
 // program with the stage-load message.
 void LoadStage(int n);
+
+// Stage play's part of the shell's reset after every load: each area of
+// stage play resets its own per-stage values. The title demo (demo true)
+// keeps the jump item.
+void ResetStageAfterLoad(bool demo);

@@ -13,14 +13,6 @@
 #include "stage/pipes.h"
 #include "stage/player.h"
 
-enum WitchState {
-    WITCH_ASLEEP = -1,
-    WITCH_WAITING = 0,
-    WITCH_FIRST_ATTACK = 1,
-    WITCH_SECOND_ATTACK = 2,
-    WITCH_SINKING = 3,
-};
-
 constexpr float WITCH_KEEPS_AWAY = 224.0f;
 constexpr int WITCH_FIREBALL_DAMAGE = 25;
 constexpr float WITCH_GONE_BELOW = 960.0f;

@@ -51,38 +51,61 @@ std::vector<std::string> ChunkTypes(const std::string& path) {
     return types;
 }
 
-enum class Alpha { Opaque, Transparent, Translucent };
+enum class Alpha { OPAQUE, TRANSPARENT, TRANSLUCENT };
 
 struct Inventory {
     const char* file;
     int width, height;
-    Alpha alpha;  // Transparent: has fully transparent pixels; Translucent: also partly see-through
+    Alpha alpha;  // TRANSPARENT: has fully transparent pixels; TRANSLUCENT: also partly see-through
 };
 
 const Inventory INVENTORY[] = {
-    {"my_chara.png", 256, 320, Alpha::Transparent},     {"bg_00.png", 640, 480, Alpha::Opaque},
-    {"bg_01.png", 640, 480, Alpha::Opaque},             {"bg_02.png", 640, 480, Alpha::Opaque},
-    {"bg_03.png", 640, 480, Alpha::Opaque},             {"bg_04.png", 640, 480, Alpha::Opaque},
-    {"bg_05.png", 640, 480, Alpha::Opaque},             {"bg_06.png", 640, 480, Alpha::Opaque},
-    {"bg_07.png", 640, 480, Alpha::Opaque},             {"bg_08.png", 640, 480, Alpha::Opaque},
-    {"stageclear.png", 640, 120, Alpha::Transparent},   {"gameover.png", 640, 480, Alpha::Opaque},
-    {"goalflag.png", 160, 320, Alpha::Transparent},     {"pause.png", 640, 480, Alpha::Translucent},
-    {"hp_bar.png", 256, 8, Alpha::Opaque},              {"enemy1.png", 128, 32, Alpha::Transparent},
-    {"enemy2.png", 96, 32, Alpha::Transparent},         {"enemy3.png", 256, 32, Alpha::Transparent},
-    {"enemy4.png", 128, 32, Alpha::Transparent},        {"enemy5.png", 128, 32, Alpha::Transparent},
-    {"enemy6.png", 64, 64, Alpha::Transparent},         {"enemy7.png", 64, 32, Alpha::Transparent},
-    {"enemy8.png", 1024, 64, Alpha::Transparent},       {"star.png", 16, 16, Alpha::Transparent},
-    {"lift.png", 96, 32, Alpha::Transparent},           {"lift2.png", 160, 32, Alpha::Transparent},
-    {"hammer.png", 32, 32, Alpha::Transparent},         {"boss_hp_bar.png", 256, 20, Alpha::Opaque},
-    {"countblock.png", 1088, 96, Alpha::Transparent},   {"heart.png", 16, 16, Alpha::Transparent},
-    {"air_bar.png", 256, 8, Alpha::Opaque},             {"bluestar.png", 24, 24, Alpha::Transparent},
-    {"item.png", 160, 32, Alpha::Transparent},          {"starswitch.png", 64, 32, Alpha::Transparent},
-    {"boss1.png", 512, 256, Alpha::Transparent},        {"boss2.png", 512, 256, Alpha::Transparent},
-    {"boss3.png", 384, 256, Alpha::Transparent},        {"boss4.png", 512, 416, Alpha::Transparent},
-    {"wind.png", 640, 480, Alpha::Translucent},         {"heart2.png", 32, 32, Alpha::Transparent},
-    {"gametitle.png", 640, 480, Alpha::Transparent},    {"barrier.png", 288, 192, Alpha::Translucent},
-    {"allstageclear.png", 640, 400, Alpha::Transparent}, {"tile.png", 512, 480, Alpha::Transparent},
-    {"nurupeko.png", 240, 80, Alpha::Transparent},      {"wait.png", 200, 120, Alpha::Transparent},
+    {"my_chara.png", 256, 320, Alpha::TRANSPARENT},
+    {"bg_00.png", 640, 480, Alpha::OPAQUE},
+    {"bg_01.png", 640, 480, Alpha::OPAQUE},
+    {"bg_02.png", 640, 480, Alpha::OPAQUE},
+    {"bg_03.png", 640, 480, Alpha::OPAQUE},
+    {"bg_04.png", 640, 480, Alpha::OPAQUE},
+    {"bg_05.png", 640, 480, Alpha::OPAQUE},
+    {"bg_06.png", 640, 480, Alpha::OPAQUE},
+    {"bg_07.png", 640, 480, Alpha::OPAQUE},
+    {"bg_08.png", 640, 480, Alpha::OPAQUE},
+    {"stageclear.png", 640, 120, Alpha::TRANSPARENT},
+    {"gameover.png", 640, 480, Alpha::OPAQUE},
+    {"goalflag.png", 160, 320, Alpha::TRANSPARENT},
+    {"pause.png", 640, 480, Alpha::TRANSLUCENT},
+    {"hp_bar.png", 256, 8, Alpha::OPAQUE},
+    {"enemy1.png", 128, 32, Alpha::TRANSPARENT},
+    {"enemy2.png", 96, 32, Alpha::TRANSPARENT},
+    {"enemy3.png", 256, 32, Alpha::TRANSPARENT},
+    {"enemy4.png", 128, 32, Alpha::TRANSPARENT},
+    {"enemy5.png", 128, 32, Alpha::TRANSPARENT},
+    {"enemy6.png", 64, 64, Alpha::TRANSPARENT},
+    {"enemy7.png", 64, 32, Alpha::TRANSPARENT},
+    {"enemy8.png", 1024, 64, Alpha::TRANSPARENT},
+    {"star.png", 16, 16, Alpha::TRANSPARENT},
+    {"lift.png", 96, 32, Alpha::TRANSPARENT},
+    {"lift2.png", 160, 32, Alpha::TRANSPARENT},
+    {"hammer.png", 32, 32, Alpha::TRANSPARENT},
+    {"boss_hp_bar.png", 256, 20, Alpha::OPAQUE},
+    {"countblock.png", 1088, 96, Alpha::TRANSPARENT},
+    {"heart.png", 16, 16, Alpha::TRANSPARENT},
+    {"air_bar.png", 256, 8, Alpha::OPAQUE},
+    {"bluestar.png", 24, 24, Alpha::TRANSPARENT},
+    {"item.png", 160, 32, Alpha::TRANSPARENT},
+    {"starswitch.png", 64, 32, Alpha::TRANSPARENT},
+    {"boss1.png", 512, 256, Alpha::TRANSPARENT},
+    {"boss2.png", 512, 256, Alpha::TRANSPARENT},
+    {"boss3.png", 384, 256, Alpha::TRANSPARENT},
+    {"boss4.png", 512, 416, Alpha::TRANSPARENT},
+    {"wind.png", 640, 480, Alpha::TRANSLUCENT},
+    {"heart2.png", 32, 32, Alpha::TRANSPARENT},
+    {"gametitle.png", 640, 480, Alpha::TRANSPARENT},
+    {"barrier.png", 288, 192, Alpha::TRANSLUCENT},
+    {"allstageclear.png", 640, 400, Alpha::TRANSPARENT},
+    {"tile.png", 512, 480, Alpha::TRANSPARENT},
+    {"nurupeko.png", 240, 80, Alpha::TRANSPARENT},
+    {"wait.png", 200, 120, Alpha::TRANSPARENT},
 };
 
 // Decoded once per test program; map nodes keep the references stable.
@@ -117,9 +140,9 @@ TEST(DataImages, EveryFileHasItsInventorySizeAndAlpha) {
                 partial += a > 0 && a < 255;
             }
         switch (item.alpha) {
-            case Alpha::Opaque: EXPECT_EQ(clear + partial, 0) << "pixels that are not opaque"; break;
-            case Alpha::Transparent: EXPECT_GT(clear, 0); break;
-            case Alpha::Translucent: EXPECT_GT(partial, img.width * img.height / 20); break;
+        case Alpha::OPAQUE: EXPECT_EQ(clear + partial, 0) << "pixels that are not opaque"; break;
+        case Alpha::TRANSPARENT: EXPECT_GT(clear, 0); break;
+        case Alpha::TRANSLUCENT: EXPECT_GT(partial, img.width * img.height / 20); break;
         }
     }
 }

@@ -46,11 +46,6 @@ struct Scratch {
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 };
 
-std::vector<uint8_t> Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 void Spill(const std::string& path, const std::vector<uint8_t>& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -105,7 +100,7 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(archive::Write(path, FixtureEntries(), KEY, &error)) << error;
-        bytes = Slurp(path);
+        bytes = ReadFileBytes(path);
     }
 };
 
@@ -138,7 +133,7 @@ TEST_F(ArchiveFile, RoundTripsEntriesWithCaseAndSeparatorsIgnored) {
     // The same entries in another order give the same bytes: the build is reproducible.
     std::vector<archive::Entry> reversed(entries.rbegin(), entries.rend());
     ASSERT_TRUE(archive::Write(other.Path("again.bin"), reversed, KEY, &error)) << error;
-    EXPECT_EQ(Slurp(file), Slurp(other.Path("again.bin")));
+    EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(other.Path("again.bin")));
 }
 
 TEST_F(ArchiveFile, ReadsFromManyThreadsAtOnce) {
@@ -482,16 +477,16 @@ TEST(PackerTool, PacksListsAndExtracts) {
 
     ASSERT_EQ(RunPacker({"pack", in, a, "--key-file", keyFile}).exitCode, 0);
     ASSERT_EQ(RunPacker({"pack", in + "/", b, "--key-file", keyFile}).exitCode, 0);
-    EXPECT_EQ(Slurp(a), Slurp(b)) << "packing the same folder twice differs";
+    EXPECT_EQ(ReadFileBytes(a), ReadFileBytes(b)) << "packing the same folder twice differs";
 
     PackerRun list = RunPacker({"list", a, "--key-file", keyFile});
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_EQ(list.output, "empty\nmap/map111.fmf\nsound/bgm/title.mp3\ntexture/tile.png\n");
 
     ASSERT_EQ(RunPacker({"extract", a, "TEXTURE\\tile.png", scratch.Path("out"), "--key-file", keyFile}).exitCode, 0);
-    EXPECT_EQ(Slurp(scratch.Path("out")), Pattern(4000, 5));
+    EXPECT_EQ(ReadFileBytes(scratch.Path("out")), Pattern(4000, 5));
     ASSERT_EQ(RunPacker({"extract", a, "empty", scratch.Path("out"), "--key-file", keyFile}).exitCode, 0);
-    EXPECT_TRUE(Slurp(scratch.Path("out")).empty());
+    EXPECT_TRUE(ReadFileBytes(scratch.Path("out")).empty());
 
     // The game reads what the packer wrote.
     archive::Reader reader;

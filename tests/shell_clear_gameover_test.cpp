@@ -17,7 +17,7 @@
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "support/effect_log.h"
-#include "support/play_globals.h"
+#include "support/shell_globals.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ protected:
     }
     static void TearDownTestSuite() { UnloadLoggedEffects(); }
     void SetUp() override {
-        ResetPlayGlobals();
+        ResetShellGlobals();
         currentStage[difficulty] = 3;
         seEnabled = 1;
         clearOffset = continueTimer = continueCursor = 0;

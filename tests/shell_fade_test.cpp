@@ -10,23 +10,6 @@
 
 namespace {
 
-platform::DecodedPng Shot(const GameRun& run, const std::string& name) {
-    std::ifstream in(run.folder + "/" + name, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    platform::DecodedPng png;
-    EXPECT_TRUE(platform::DecodePng(bytes.data(), bytes.size(), png)) << name;
-    return png;
-}
-
-int BrightestChannel(const platform::DecodedPng& png) {
-    int brightest = 0;
-    for (uint32_t p : png.pixels) {
-        brightest = std::max({brightest, static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
-                              static_cast<int>(p & 255)});
-    }
-    return brightest;
-}
-
 // Frame 1 is the loading screen; the title's fade-in runs in frames 2 to 53.
 // Through the title, stage 1's frames come TITLE_FRAMES later.
 const char* const KEYBOARD_WINDOWED = "answer yes\nanswer no\n";

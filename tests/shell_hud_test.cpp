@@ -11,8 +11,9 @@
 #include "stage/assets.h"
 #include "stage/bosses.h"
 #include "stage/markers.h"
+#include "stage/sea_urchin.h"
 #include "stage/stage_loader.h"
-#include "support/play_globals.h"
+#include "support/shell_globals.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
         textureHandles[TEX_BOSS_HP_BAR] = LoadPlainGraph(256, 20, BOSS_BAR);
     }
     void SetUp() override {
-        ResetPlayGlobals();
+        ResetShellGlobals();
         starsPerDifficulty[difficulty] = 0;
         stageCodeText = L"1-1";
         boss1Active = boss2Active = boss3Active = boss4Active = 0;
@@ -56,7 +57,7 @@ protected:
     static void WakeUrchin(int hp, int shown) {
         stageHasBoss = 1;
         boss2Active = 1;
-        boss2State = 0;
+        boss2State = URCHIN_UP_RIGHT_SIDE;
         boss2HpMax = 300;
         boss2Hp = hp;
         boss2HpShown = shown;
@@ -149,8 +150,9 @@ TEST_F(Hud, OnlyAnAwakeActiveBossMovesItsBar) {
     struct Case {
         int hasBoss, active, state;
         bool moves;
-    } cases[] = {{1, 1, 0, true}, {1, 1, 3, true}, {1, 1, -1, false}, {1, -1, 0, false}, {1, 0, 0, false},
-                 {0, 1, 0, false}};
+    } cases[] = {{1, 1, URCHIN_UP_RIGHT_SIDE, true},  {1, 1, URCHIN_RIGHT_ALONG_BOTTOM, true},
+                 {1, 1, URCHIN_ASLEEP, false},        {1, -1, URCHIN_UP_RIGHT_SIDE, false},
+                 {1, 0, URCHIN_UP_RIGHT_SIDE, false}, {0, 1, URCHIN_UP_RIGHT_SIDE, false}};
     for (const Case& c : cases) {
         SetUp();
         WakeUrchin(100, 300);

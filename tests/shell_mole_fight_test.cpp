@@ -53,14 +53,6 @@ int LogIndex(const GameRun& run, const std::string& line, size_t from = 0) {
     return -1;
 }
 
-platform::DecodedPng Shot(const GameRun& run, const std::string& name) {
-    std::ifstream in(run.folder + "/" + name, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    platform::DecodedPng png;
-    EXPECT_TRUE(platform::DecodePng(bytes.data(), bytes.size(), png)) << name;
-    return png;
-}
-
 uint32_t Pixel(const platform::DecodedPng& png, int x, int y) { return png.pixels[y * png.width + x] & 0xFFFFFF; }
 
 TEST(MoleFight, StompsBeatTheMoleAndTheStageClearStartsInTheFrameOfItsDefeat) {

@@ -17,14 +17,14 @@
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
 #include "stage/switches.h"
-#include "support/play_globals.h"
+#include "support/shell_globals.h"
 
 namespace {
 
 class PipeWarp : public testing::Test {
 protected:
     void SetUp() override {
-        ResetPlayGlobals();
+        ResetShellGlobals();
         mapWidth = 200;
         mapHeight = 60;
         stageHasBoss = 0;

@@ -25,11 +25,6 @@ using Bytes = std::vector<uint8_t>;
 const Bytes DEFAULT_BYTES = {'S', 'A', 'V', 'E', 'N', 'P', 'K', '0', 0x20, 0x01, 1, 1, 1, 6, 6, 6, 0, 0, 0, 1, 1, 0, 0};
 const char* const SAVE_MESSAGE = "セーブデータの読み書きに失敗しました。";
 
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -77,7 +72,7 @@ TEST_F(SaveFile, AFirstRunCreatesTheDefaultsAndLoadsThem) {
         // An empty file is what a store cut off after its open used to leave.
         if (emptyFileFirst) WriteFile("save.dat", {});
         AccessSaveFile(SAVE_LOAD);
-        EXPECT_EQ(ReadFile("save.dat"), DEFAULT_BYTES) << emptyFileFirst;
+        EXPECT_EQ(ReadFileBytes("save.dat"), DEFAULT_BYTES) << emptyFileFirst;
         for (int d = 0; d < 3; d++) {
             EXPECT_EQ(reachedStage[d], 1);
             EXPECT_EQ(lifePerDifficulty[d], 6);
@@ -107,7 +102,7 @@ TEST_F(SaveFile, LoadsEveryFieldOfTheAcceptedVersions) {
         EXPECT_EQ(bgmEnabled, 0);
         EXPECT_EQ(seEnabled, 1);
         EXPECT_EQ(fpsShown, 1);
-        EXPECT_EQ(ReadFile("save.dat"), SampleBytes(version)) << "a load never writes";
+        EXPECT_EQ(ReadFileBytes("save.dat"), SampleBytes(version)) << "a load never writes";
     }
 }
 
@@ -115,13 +110,13 @@ TEST_F(SaveFile, AStoreWritesTheCurrentVersionAndALoadGivesTheSameValuesBack) {
     WriteFile("save.dat", SampleBytes(0x0100));
     AccessSaveFile(SAVE_LOAD);
     AccessSaveFile(SAVE_STORE);
-    Bytes stored = ReadFile("save.dat");
+    Bytes stored = ReadFileBytes("save.dat");
     EXPECT_EQ(stored, SampleBytes(0x0120));
     ASSERT_EQ(stored.size(), 23u);
     EXPECT_EQ(stored[22], 0);
     SetSentinels();
     AccessSaveFile(SAVE_LOAD);
-    EXPECT_EQ(ReadFile("save.dat"), stored);
+    EXPECT_EQ(ReadFileBytes("save.dat"), stored);
     EXPECT_EQ(reachedStage[1], 12);
     EXPECT_EQ(lifePerDifficulty[0], -5);
 }
@@ -144,7 +139,7 @@ TEST_F(SaveFile, AnyOtherModeTouchesNothing) {
     WriteFile("save.dat", SampleBytes());
     AccessSaveFile(2);
     AccessSaveFile(-1);
-    EXPECT_EQ(ReadFile("save.dat"), SampleBytes());
+    EXPECT_EQ(ReadFileBytes("save.dat"), SampleBytes());
     EXPECT_EQ(reachedStage[0], 9);
     EXPECT_EQ(bgmEnabled, 9);
 }
@@ -164,7 +159,7 @@ TEST_P(DamagedSave, EndsWithTheSaveMessageAndLeavesTheFileAlone) {
     else bytes[c.offset] = static_cast<uint8_t>(c.value);
     WriteFile("save.dat", bytes);
     EXPECT_EXIT(AccessSaveFile(SAVE_LOAD), testing::ExitedWithCode(255), SAVE_MESSAGE);
-    EXPECT_EQ(ReadFile("save.dat"), bytes);
+    EXPECT_EQ(ReadFileBytes("save.dat"), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,7 +175,7 @@ TEST_F(SaveFile, VersionBelowTheFirstIsRefused) {
     Bytes bytes = SampleBytes(0x00FF);
     WriteFile("save.dat", bytes);
     EXPECT_EXIT(AccessSaveFile(SAVE_LOAD), testing::ExitedWithCode(255), SAVE_MESSAGE);
-    EXPECT_EQ(ReadFile("save.dat"), bytes);
+    EXPECT_EQ(ReadFileBytes("save.dat"), bytes);
 }
 
 TEST_F(SaveFile, AFileThatIsThereButCannotBeReadIsNeverReplaced) {
@@ -219,11 +214,11 @@ TEST_F(SaveFile, AStoreThatFailsAtAnyStepKeepsTheOldFileAndSaysSo) {
     AccessSaveFile(SAVE_STORE);
     int steps = stepsSeen;
     ASSERT_GE(steps, 18);  // the open, 15 fields, flush, sync, close and rename
-    ASSERT_EQ(ReadFile("save.dat"), expectedNew);
+    ASSERT_EQ(ReadFileBytes("save.dat"), expectedNew);
     WriteFile("save.dat", DEFAULT_BYTES);
     for (failingStep = 1; failingStep <= steps; failingStep++) {
         EXPECT_EXIT(AccessSaveFile(SAVE_STORE), testing::ExitedWithCode(255), SAVE_MESSAGE) << failingStep;
-        EXPECT_EQ(ReadFile("save.dat"), DEFAULT_BYTES) << "failed at step " << failingStep;
+        EXPECT_EQ(ReadFileBytes("save.dat"), DEFAULT_BYTES) << "failed at step " << failingStep;
         EXPECT_FALSE(fs::exists("save.dat.tmp")) << failingStep;
     }
 }
@@ -236,7 +231,7 @@ TEST_F(SaveFile, AFullDiskIsAFailedStoreNotASilentOne) {
     // Writes to /dev/full are buffered and then refused, as on a full disk.
     fs::create_symlink("/dev/full", "save.dat.tmp");
     EXPECT_EXIT(AccessSaveFile(SAVE_STORE), testing::ExitedWithCode(255), SAVE_MESSAGE);
-    EXPECT_EQ(ReadFile("save.dat"), DEFAULT_BYTES);
+    EXPECT_EQ(ReadFileBytes("save.dat"), DEFAULT_BYTES);
 }
 
 TEST_F(SaveFile, AStoreCutOffAtAnyStepLeavesTheOldOrTheNewFile) {
@@ -256,7 +251,7 @@ TEST_F(SaveFile, AStoreCutOffAtAnyStepLeavesTheOldOrTheNewFile) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
-        Bytes after = ReadFile("save.dat");
+        Bytes after = ReadFileBytes("save.dat");
         if (WEXITSTATUS(status) == 0) {
             // The store ran through: every step has been cut off once before.
             EXPECT_EQ(after, expectedNew);

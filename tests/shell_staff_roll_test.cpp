@@ -27,11 +27,6 @@ Bytes SaveBytes(uint8_t reachedNormal) {
     return {'S', 'A', 'V', 'E', 'N', 'P', 'K', '0', 0x20, 0x01, 1, reachedNormal, 1, 6, 4, 6, 0, 33, 0, 1, 1, 0, 0};
 }
 
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -86,13 +81,13 @@ TEST_F(Bookkeeping, ANormalClearUnlocksStoresAndGoesOnWithoutTheTitle) {
     Bytes expected = SaveBytes(8);
     expected[14] = 9;   // the life and stars the stage left
     expected[17] = 50;
-    EXPECT_EQ(ReadFile("save.dat"), expected);
+    EXPECT_EQ(ReadFileBytes("save.dat"), expected);
     EXPECT_EQ(rollFrames, 0);
 }
 
 TEST_F(Bookkeeping, AReplayKeepsNothingAndReturnsToTheTitle) {
     EXPECT_EQ(Clear(SaveBytes(10), 3, 1), STAGE_TITLE);
-    EXPECT_EQ(ReadFile("save.dat"), SaveBytes(10));
+    EXPECT_EQ(ReadFileBytes("save.dat"), SaveBytes(10));
     EXPECT_EQ(reachedStage[1], 10);
     EXPECT_EQ(lifePerDifficulty[1], 4);
     EXPECT_EQ(starsPerDifficulty[1], 33);
@@ -106,12 +101,12 @@ TEST_F(Bookkeeping, TheLastStageRollsTheCreditsThenStoresTheCompletionOnce) {
     Bytes completed = SaveBytes(21);
     completed[14] = 9;
     completed[17] = 50;
-    EXPECT_EQ(ReadFile("save.dat"), completed);
+    EXPECT_EQ(ReadFileBytes("save.dat"), completed);
     EXPECT_EQ(currentStage[1], 21);
     // Played again as a replay it rolls again and the file stays as it was.
     EXPECT_EQ(Clear(completed, 20, 1), STAGE_TITLE);
     EXPECT_EQ(rollFrames, 3680);
-    EXPECT_EQ(ReadFile("save.dat"), completed);
+    EXPECT_EQ(ReadFileBytes("save.dat"), completed);
     EXPECT_EQ(reachedStage[1], 21);
 }
 
@@ -146,7 +141,7 @@ TEST_F(Bookkeeping, AWindowClosedDuringTheRollStillStoresTheCompletion) {
     for (const char* script : {"close 100\n", "close 1\n"}) {
         EXPECT_EQ(Clear(SaveBytes(20), 20, 0, script), STAGE_TITLE);
         EXPECT_LT(rollFrames, 3680);
-        EXPECT_EQ(ReadFile("save.dat")[11], 21) << script;
+        EXPECT_EQ(ReadFileBytes("save.dat")[11], 21) << script;
         EXPECT_EQ(TimesLogged("stop data/bgm/staffcredit.mp3"), 0) << "the closing skips the end of the roll";
         ClearEffectLog();
     }
@@ -178,7 +173,7 @@ TEST_F(Bookkeeping, LeavingAStageForTheTitleTakesLifeAndStarsBackFromTheFile) {
         EXPECT_EQ(lifePerDifficulty[1], 4) << way;
         EXPECT_EQ(starsPerDifficulty[1], 33) << way;
         EXPECT_EQ(reachedStage[1], 10) << way;
-        EXPECT_EQ(ReadFile("save.dat"), SaveBytes(10)) << way;
+        EXPECT_EQ(ReadFileBytes("save.dat"), SaveBytes(10)) << way;
     }
     paused = 0;
     gameOverState = GAME_OVER_NONE;

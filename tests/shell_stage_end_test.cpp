@@ -17,14 +17,6 @@ const char* const KEYBOARD_WINDOWED = "answer yes\nanswer no\n";
 // Play of stage 1 begins once its fade-in and intro banner are over.
 constexpr int PLAY_STARTS = 313;
 
-platform::DecodedPng Shot(const GameRun& run, const std::string& name) {
-    std::ifstream in(run.folder + "/" + name, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    platform::DecodedPng png;
-    EXPECT_TRUE(platform::DecodePng(bytes.data(), bytes.size(), png)) << name;
-    return png;
-}
-
 // How many pixels of a row differ between two pictures.
 int RowDifference(const platform::DecodedPng& a, const platform::DecodedPng& b, int y) {
     int n = 0;

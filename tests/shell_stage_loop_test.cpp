@@ -32,7 +32,7 @@
 #include "stage/stage_table.h"
 #include "support/game_run.h"
 #include "support/map_fixture.h"
-#include "support/play_globals.h"
+#include "support/shell_globals.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ protected:
         textureHandles[8] = LoadPlainGraph(32, 64, FLAG_COLOUR);
         ASSERT_EQ(DxLib_Init(), 0);
 
-        ResetPlayGlobals();
+        ResetShellGlobals();
         mapWidth = 60;
         mapHeight = 20;
         for (int column = 0; column < 60; column++) tileMap[column][12][0] = 24;

@@ -30,11 +30,6 @@ Bytes SaveBytes(uint8_t reachedEasy, int8_t lifeEasy, uint8_t starsEasy) {
             starsEasy, 0, 0, 1, 1, 0, 0};
 }
 
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -124,12 +119,12 @@ TEST_F(TitleMenus, StartingOverAsksFirstOnNoAndYesErasesAndStoresTheDifficulty) 
         RunMenus("key return 1\n", 1);
         EXPECT_EQ(menuScreen, MENU_ERASE_CONFIRM);
         EXPECT_EQ(menuCursor, 1) << "opens on いいえ";
-        EXPECT_EQ(ReadFile("save.dat"), progress);
+        EXPECT_EQ(ReadFileBytes("save.dat"), progress);
     }
     RunMenus("key up 1\nkey return 3\n", 3);
     EXPECT_EQ(menuScreen, MENU_LEAVE_TITLE);
     EXPECT_EQ(currentStage[0], 1);
-    EXPECT_EQ(ReadFile("save.dat"), SaveBytes(1, 6, 0));
+    EXPECT_EQ(ReadFileBytes("save.dat"), SaveBytes(1, 6, 0));
 }
 
 TEST_F(TitleMenus, TheOptionsTakeEffectAtOnceAndBackLandsOnTheirRow) {
@@ -151,7 +146,7 @@ TEST_F(TitleMenus, TheOptionsTakeEffectAtOnceAndBackLandsOnTheirRow) {
     RunMenus("key down 1\nkey down 3\nkey return 5\n", 6);
     EXPECT_EQ(menuScreen, MENU_TITLE);
     EXPECT_EQ(menuCursor, 2);
-    EXPECT_EQ(ReadFile("save.dat"), Bytes()) << "options are stored only with the next save";
+    EXPECT_EQ(ReadFileBytes("save.dat"), Bytes()) << "options are stored only with the next save";
 }
 
 TEST_F(TitleMenus, HowToPlayAsksForTheReadmeByItsFullPath) {
@@ -166,7 +161,7 @@ TEST_F(TitleMenus, QuittingEndsWithZeroAndStoresNothing) {
     bgmEnabled = 0;  // changed since the last store
     menuCursor = 3;
     EXPECT_EXIT(RunMenus("key return 1\n", 1), testing::ExitedWithCode(0), "");
-    EXPECT_EQ(ReadFile("save.dat"), SaveBytes(3, 4, 2));
+    EXPECT_EQ(ReadFileBytes("save.dat"), SaveBytes(3, 4, 2));
 }
 
 // ---- The stage select ------------------------------------------------------

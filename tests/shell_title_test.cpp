@@ -24,11 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -105,22 +100,6 @@ TEST(TitleDemo, WhatTheDemoDoesToLifeAndStarsNeverReachesPlay) {
     UnloadLoggedEffects();
 }
 
-platform::DecodedPng Shot(const GameRun& run, const std::string& name) {
-    Bytes bytes = ReadFile(run.folder + "/" + name);
-    platform::DecodedPng png;
-    EXPECT_TRUE(platform::DecodePng(bytes.data(), bytes.size(), png)) << name;
-    return png;
-}
-
-int Brightest(const platform::DecodedPng& png) {
-    int brightest = 0;
-    for (uint32_t p : png.pixels) {
-        brightest = std::max({brightest, static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
-                              static_cast<int>(p & 255)});
-    }
-    return brightest;
-}
-
 const char* const KEYBOARD_WINDOWED = "answer yes\nanswer no\n";
 
 TEST(TitleLoop, TheFrameThatStartsPlayIsShownAndTheFadeOutFollowsAtOnce) {
@@ -133,10 +112,10 @@ TEST(TitleLoop, TheFrameThatStartsPlayIsShownAndTheFadeOutFollowsAtOnce) {
                                             "shot 66 start.png\nshot 67 fade-first.png\nshot 118 fade-last.png\n"
                                             "shot 119 stage.png\nlimit 119\n");
     ASSERT_EQ(run.exitCode, 3) << run.stderrText;
-    EXPECT_GT(Brightest(Shot(run, "start.png")), 100);
-    EXPECT_GT(Brightest(Shot(run, "fade-first.png")), 100);
-    EXPECT_EQ(Brightest(Shot(run, "fade-last.png")), 0);
-    int stage = Brightest(Shot(run, "stage.png"));
+    EXPECT_GT(BrightestChannel(Shot(run, "start.png")), 100);
+    EXPECT_GT(BrightestChannel(Shot(run, "fade-first.png")), 100);
+    EXPECT_EQ(BrightestChannel(Shot(run, "fade-last.png")), 0);
+    int stage = BrightestChannel(Shot(run, "stage.png"));
     EXPECT_GT(stage, 0) << "the stage's fade-in has begun";
     EXPECT_LE(stage, 6);
     EXPECT_TRUE(LogHas(run, "play data/bgm/stage1.mp3 loop"));
@@ -156,7 +135,7 @@ TEST(TitleLoop, AFirstRunThroughTheMenusIntoStageOneCreatesTheDefaultSave) {
     CopySampleData(folder);
     GameRun run = RunGameScript(folder, ThroughTitle(std::string(KEYBOARD_WINDOWED) + "limit 60\n"));
     ASSERT_EQ(run.exitCode, 3) << run.stderrText;
-    EXPECT_EQ(ReadFile(folder + "/save.dat"), DEFAULT_BYTES);
+    EXPECT_EQ(ReadFileBytes(folder + "/save.dat"), DEFAULT_BYTES);
     EXPECT_FALSE(fs::exists(folder + "/save.dat.tmp"));
     EXPECT_TRUE(LogHas(run, "play data/bgm/title.mp3 loop"));
     EXPECT_TRUE(LogHas(run, "play data/bgm/stage1.mp3 loop"));
@@ -173,7 +152,7 @@ TEST(TitleLoop, ASaveWithEveryStageReachedStartsTheLastStage) {
     ASSERT_EQ(run.exitCode, 3) << run.stderrText;
     EXPECT_TRUE(LogHas(run, "play data/bgm/stage4.mp3 loop"));
     EXPECT_FALSE(LogHas(run, "play data/bgm/stage1.mp3 loop"));
-    EXPECT_EQ(ReadFile(folder + "/save.dat"), crafted);
+    EXPECT_EQ(ReadFileBytes(folder + "/save.dat"), crafted);
 }
 
 TEST(TitleLoop, QuittingFromTheMenuLeavesTheSaveAsItWas) {
@@ -190,7 +169,7 @@ TEST(TitleLoop, QuittingFromTheMenuLeavesTheSaveAsItWas) {
                                             "key down 76\nkey return 78\nlimit 200\n");
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_TRUE(LogHas(run, "play data/bgm/title.mp3 loop"));
-    EXPECT_EQ(ReadFile(folder + "/save.dat"), crafted);
+    EXPECT_EQ(ReadFileBytes(folder + "/save.dat"), crafted);
 }
 
 TEST(TitleLoop, HowToPlayAsksForTheReadmeWithoutStartingAnything) {

@@ -22,7 +22,7 @@ protected:
         mapHeight = 15;
         bgmEnabled = 0;
         boss3Active = 1;
-        boss3State = -1;
+        boss3State = BOAR_ASLEEP;
         boss3X = 300.0f;
         boss3Y = 384.0f;
         boss3VelX = boss3VelY = 0.0f;
@@ -39,31 +39,31 @@ TEST_F(Boar, WakesIntoThreeHopsThenChargesLeftAndRight) {
     playerX = 300 + 48 + 150.0f;
     playerY = 384.0f;
     Call();
-    EXPECT_EQ(boss3State, 1);
+    EXPECT_EQ(boss3State, BOAR_FIRST_HOP);
     EXPECT_EQ(cameraFollow, 0);
     playerX = playerY = -5000.0f;
     int hops = 1, calls = 0;
     int previous = boss3State;
-    while (boss3State != 6 && calls < 500) {
+    while (boss3State != BOAR_CHARGE_LEFT && calls < 500) {
         Call();
         calls++;
-        if (boss3State != previous && (boss3State == 3 || boss3State == 5)) hops++;
+        if (boss3State != previous && (boss3State == BOAR_SECOND_HOP || boss3State == BOAR_THIRD_HOP)) hops++;
         previous = boss3State;
     }
     EXPECT_EQ(hops, 3);
-    EXPECT_EQ(boss3State, 6);
-    while (boss3State == 6 && calls < 1000) {
+    EXPECT_EQ(boss3State, BOAR_CHARGE_LEFT);
+    while (boss3State == BOAR_CHARGE_LEFT && calls < 1000) {
         Call();
         calls++;
         EXPECT_NEAR(boss3Y, 384.0f, 0.06f);  // it charges on its floor
     }
-    EXPECT_EQ(boss3State, 7);
+    EXPECT_EQ(boss3State, BOAR_CHARGE_RIGHT);
     EXPECT_LE(boss3X + scrollX, 8.0f);
     EXPECT_FLOAT_EQ(boss3VelX, 8.0f);
 }
 
 TEST_F(Boar, AStompMidHopHangsItInTheAirWhileItsSpeedGrows) {
-    boss3State = 3;
+    boss3State = BOAR_SECOND_HOP;
     boss3Y = 300.0f;
     boss3VelY = -2.0f;
     playerX = 320.0f;
@@ -89,7 +89,7 @@ TEST_F(Boar, AStompMidHopHangsItInTheAirWhileItsSpeedGrows) {
 }
 
 TEST_F(Boar, FireballsHurtItAlsoWhileStunned) {
-    boss3State = 6;
+    boss3State = BOAR_CHARGE_LEFT;
     boss3Hurt = 1;
     boss3HurtTimer = 60;
     fireballActive[0] = fireballActive[1] = 1;
@@ -108,33 +108,33 @@ TEST_F(Boar, FireballsHurtItAlsoWhileStunned) {
 }
 
 TEST_F(Boar, HalfStrengthMidChargeMovesOnceMoreThenStopsAndHops) {
-    boss3State = 6;
+    boss3State = BOAR_CHARGE_LEFT;
     boss3VelX = -8.0f;
     boss3VelY = -0.05f;  // standing exactly on the floor line
     boss3HpRatio = 0.5f;
     Call();
-    EXPECT_EQ(boss3State, 8);
+    EXPECT_EQ(boss3State, BOAR_SECOND_PHASE);
     EXPECT_FLOAT_EQ(boss3X, 292.0f);
     Call();
-    EXPECT_EQ(boss3State, 9);
+    EXPECT_EQ(boss3State, BOAR_FIRST_FAST_HOP);
     EXPECT_FLOAT_EQ(boss3VelX, 0.0f);
     EXPECT_FLOAT_EQ(boss3X, 292.0f);
     EXPECT_LT(boss3Y, 384.0f);  // the first of five hops
 }
 
 TEST_F(Boar, ItsPhasesFollowTheShownBarNotItsRealHitPoints) {
-    boss3State = 6;
+    boss3State = BOAR_CHARGE_LEFT;
     boss3Hp = 0;
     boss3HpRatio = 0.6f;
     Call(3);
-    EXPECT_LE(boss3State, 7);
+    EXPECT_LE(boss3State, BOAR_CHARGE_RIGHT);
     boss3HpRatio = 0.5f;
     Call();
-    EXPECT_GE(boss3State, 8);
-    EXPECT_LT(boss3State, 20);
+    EXPECT_GE(boss3State, BOAR_SECOND_PHASE);
+    EXPECT_LT(boss3State, BOAR_SINKING);
     boss3HpRatio = 0.0f;
     Call();
-    EXPECT_EQ(boss3State, 20);
+    EXPECT_EQ(boss3State, BOAR_SINKING);
     int calls = 0;
     while (boss3Active == 1 && calls < 500) {
         Call();
@@ -146,7 +146,7 @@ TEST_F(Boar, ItsPhasesFollowTheShownBarNotItsRealHitPoints) {
 
 TEST_F(Boar, TheFloorIsTestedOnScreenButPutBackInTheWorld) {
     scrollY = -100.0f;
-    boss3State = 6;
+    boss3State = BOAR_CHARGE_LEFT;
     boss3Y = 490.0f;  // screen 390: below the floor line
     Call();
     EXPECT_FLOAT_EQ(boss3Y, 384.0f + 0.0f);

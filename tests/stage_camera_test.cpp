@@ -7,14 +7,14 @@
 #include "stage/camera.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"
-#include "support/play_globals.h"
+#include "support/shell_globals.h"
 
 namespace {
 
 class Camera : public testing::Test {
 protected:
     void SetUp() override {
-        ResetPlayGlobals();
+        ResetShellGlobals();
         mapWidth = 200;
         mapHeight = 50;
     }

@@ -26,7 +26,7 @@
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
 #include "stage/switches.h"
-#include "support/play_globals.h"
+#include "support/shell_globals.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ protected:
     }
 
     void SetUp() override {
-        ResetPlayGlobals();
+        ResetShellGlobals();
         playerAirborne = 1;
         seEnabled = 1;
         for (int8_t& life : lifePerDifficulty) life = 5;

@@ -20,6 +20,7 @@
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
 #include "stage/switches.h"
+#include "stage/witch.h"
 #include "support/map_fixture.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST(StageLoader, PlacesThePlayerTheGoalAndTheWitch) {
         EXPECT_EQ(boss4ShotY[i], 96.0f);
         EXPECT_EQ(boss4ShotActive[i], 0);
     }
-    EXPECT_EQ(boss4State, -1);
+    EXPECT_EQ(boss4State, WITCH_ASLEEP);
     EXPECT_EQ(boss4Active, 1);
     EXPECT_EQ(stageHasBoss, 1);
     EXPECT_STREQ(stageCodeText, L"1-1");

@@ -21,6 +21,7 @@
 #include "stage/enemies.h"
 #include "stage/fireballs.h"
 #include "stage/invincibility.h"
+#include "stage/mole.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_loader.h"

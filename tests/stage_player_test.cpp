@@ -36,7 +36,7 @@
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
 #include "stage/switches.h"
-#include "support/play_globals.h"
+#include "support/shell_globals.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ struct Frame {
 class Player : public testing::Test {
 protected:
     void SetUp() override {
-        ResetPlayGlobals();
+        ResetShellGlobals();
         mapWidth = 200;
         mapHeight = MAP_ROWS;
         playerX = 100.0f;

@@ -23,7 +23,7 @@ protected:
         bgmEnabled = 0;
         cameraFollow = 1;
         boss2Active = 1;
-        boss2State = -1;
+        boss2State = URCHIN_ASLEEP;
         boss2X = 400.0f;
         boss2Y = 200.0f;
         boss2VelX = boss2VelY = 0.0f;
@@ -35,7 +35,7 @@ protected:
         }
     }
     void Awake() {
-        boss2State = 0;
+        boss2State = URCHIN_UP_RIGHT_SIDE;
         cameraFollow = 0;
     }
     void Call(int n = 1) {
@@ -47,13 +47,13 @@ TEST_F(SeaUrchin, WakesWithinItsBoxAndFixesTheCamera) {
     playerX = 400 + 48 + 159.0f;
     playerY = 200 + 48.0f;
     Call();
-    EXPECT_EQ(boss2State, 0);
+    EXPECT_EQ(boss2State, URCHIN_UP_RIGHT_SIDE);
     EXPECT_EQ(cameraFollow, 0);
     SetUp();
     playerX = 400 + 48 + 160.0f;  // strict bound
     playerY = 200 + 48.0f;
     Call();
-    EXPECT_EQ(boss2State, -1);
+    EXPECT_EQ(boss2State, URCHIN_ASLEEP);
 }
 
 TEST_F(SeaUrchin, AStompCosts75StunsFor120CallsThenItBounces) {
@@ -74,7 +74,7 @@ TEST_F(SeaUrchin, AStompCosts75StunsFor120CallsThenItBounces) {
     Call();
     EXPECT_EQ(boss2Hp, 213);
     int calls = 1;
-    while (boss2State != 4 && calls < 300) {
+    while (boss2State != URCHIN_BOUNCING && calls < 300) {
         if (boss2Hurt == 1) {  // a hurt sea urchin stands still
             EXPECT_EQ(boss2X, x);
             EXPECT_EQ(boss2Y, y);
@@ -107,12 +107,12 @@ TEST_F(SeaUrchin, SpinesHurtWhereverTheyLieEvenWhileItSinks) {
     EXPECT_EQ(Life(), 5);
 
     SetUp();
-    boss2State = 5;  // spines out, then the defeat
+    boss2State = URCHIN_HOLDING;  // spines out, then the defeat
     boss2Timer = 100;
     boss2Angry = 1;
     boss2HpRatio = 0.0f;
     Call();
-    ASSERT_EQ(boss2State, 9);
+    ASSERT_EQ(boss2State, URCHIN_SINKING);
     playerX = boss2SpineX[2];
     playerY = boss2SpineY[2];
     Call();
@@ -120,7 +120,7 @@ TEST_F(SeaUrchin, SpinesHurtWhereverTheyLieEvenWhileItSinks) {
 }
 
 TEST_F(SeaUrchin, AngerAtHalfSpeedsTheBounceFromItsNextReversal) {
-    boss2State = 4;
+    boss2State = URCHIN_BOUNCING;
     boss2Timer = 400;
     boss2VelX = boss2VelY = -2.0f;
     boss2X = 200.0f;
@@ -135,7 +135,7 @@ TEST_F(SeaUrchin, AngerAtHalfSpeedsTheBounceFromItsNextReversal) {
 }
 
 TEST_F(SeaUrchin, SpinesHoldStillWhilePausedOrUnderTheClearBanner) {
-    boss2State = 6;
+    boss2State = URCHIN_VOLLEY;
     boss2Timer = 100;
     for (int k = 0; k < BOSS2_SPINES; k++) boss2SpineVelX[k] = 7.0f;
     for (int gate : {0, 1}) {
@@ -157,10 +157,10 @@ TEST_F(SeaUrchin, ItIsDefeatedOnceTheShownBarIsEmptyAndItHasSunkBelowTheMap) {
     boss2Hp = 0;  // the real hit points alone start nothing
     boss2HpRatio = 0.01f;
     Call(5);
-    EXPECT_LE(boss2State, 3);
+    EXPECT_LE(boss2State, URCHIN_RIGHT_ALONG_BOTTOM);
     boss2HpRatio = 0.0f;
     Call();
-    EXPECT_EQ(boss2State, 9);
+    EXPECT_EQ(boss2State, URCHIN_SINKING);
     int calls = 0;
     while (boss2Active == 1 && calls < 500) {
         Call();

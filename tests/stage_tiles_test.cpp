@@ -14,7 +14,7 @@
 #include "stage/stage_table.h"
 #include "stage/switches.h"
 #include "stage/tiles.h"
-#include "support/play_globals.h"
+#include "support/shell_globals.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ protected:
             }
             made = true;
         }
-        ResetPlayGlobals();
+        ResetShellGlobals();
         mapWidth = 64;
         mapHeight = 32;
         ClearDrawScreen();

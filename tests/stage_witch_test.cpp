@@ -36,7 +36,7 @@ protected:
         bgmEnabled = 0;
         seEnabled = 1;
         boss4Active = 1;
-        boss4State = -1;
+        boss4State = WITCH_ASLEEP;
         boss4X = 400.0f;
         boss4Y = 800.0f;
         boss4Timer = 0;
@@ -61,21 +61,21 @@ TEST_F(Witch, WaitsForeverWhileThePlayerStaysNear) {
     playerY = 800.0f;
     playerInvincible = 1;
     Call();
-    EXPECT_EQ(boss4State, 0);
+    EXPECT_EQ(boss4State, WITCH_WAITING);
     EXPECT_EQ(cameraFollow, 0);
     Call(1000);
-    EXPECT_EQ(boss4State, 0);
+    EXPECT_EQ(boss4State, WITCH_WAITING);
     EXPECT_EQ(SoundLogCount("play data/sound/hammer.mp3 back"), 0);
     playerX = 400 + 48 - 224.0f;  // exactly 224 away is still near
     Call();
-    EXPECT_EQ(boss4State, 0);
+    EXPECT_EQ(boss4State, WITCH_WAITING);
     playerX = 400 + 48 - 225.0f;
     Call();
-    EXPECT_EQ(boss4State, 1);
+    EXPECT_EQ(boss4State, WITCH_FIRST_ATTACK);
 }
 
 TEST_F(Witch, CastsTwoBallsEvery131CallsAndAFullSkyOnlySounds) {
-    boss4State = 1;
+    boss4State = WITCH_FIRST_ATTACK;
     playerX = 100.0f;
     playerY = 850.0f;
     playerInvincible = 1;
@@ -88,7 +88,7 @@ TEST_F(Witch, CastsTwoBallsEvery131CallsAndAFullSkyOnlySounds) {
     EXPECT_EQ(casts, (std::vector<int>{61, 91, 192, 222}));
 
     SetUp();
-    boss4State = 1;
+    boss4State = WITCH_FIRST_ATTACK;
     boss4Timer = 60;
     playerX = 100.0f;
     playerY = 850.0f;
@@ -105,7 +105,7 @@ TEST_F(Witch, CastsTwoBallsEvery131CallsAndAFullSkyOnlySounds) {
 }
 
 TEST_F(Witch, APauseFreezesTheBallsWhereTheyAre) {
-    boss4State = 1;
+    boss4State = WITCH_FIRST_ATTACK;
     boss4Timer = 60;
     playerX = 100.0f;
     playerY = 850.0f;
@@ -123,7 +123,7 @@ TEST_F(Witch, APauseFreezesTheBallsWhereTheyAre) {
 }
 
 TEST_F(Witch, ABallAimedUpwardIsFreedAboveTheScreen) {
-    boss4State = 1;
+    boss4State = WITCH_FIRST_ATTACK;
     boss4Timer = 60;
     playerX = 400.0f;
     playerY = 0.0f;  // far above the casting point
@@ -159,19 +159,19 @@ TEST_F(Witch, FireballsCostHerOnlyWhileSheAttacks) {
 }
 
 TEST_F(Witch, TheBarDecidesHerPhasesAndHerDefeat) {
-    boss4State = 1;
+    boss4State = WITCH_FIRST_ATTACK;
     playerX = 100.0f;
     playerInvincible = 1;
     boss4Hp = 0;
     boss4HpRatio = 0.6f;
     Call();
-    EXPECT_EQ(boss4State, 1);
+    EXPECT_EQ(boss4State, WITCH_FIRST_ATTACK);
     boss4HpRatio = 0.5f;
     Call();
-    EXPECT_EQ(boss4State, 2);
+    EXPECT_EQ(boss4State, WITCH_SECOND_ATTACK);
     boss4HpRatio = 0.0f;
     Call();
-    EXPECT_EQ(boss4State, 3);
+    EXPECT_EQ(boss4State, WITCH_SINKING);
     int calls = 0;
     while (boss4Active == 1 && calls < 200) {
         Call();

@@ -41,6 +41,27 @@ std::string ReadWholeFile(const std::string& path) {
     return text.str();
 }
 
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+platform::DecodedPng Shot(const GameRun& run, const std::string& name) {
+    std::vector<uint8_t> bytes = ReadFileBytes(run.folder + "/" + name);
+    platform::DecodedPng png;
+    EXPECT_TRUE(platform::DecodePng(bytes.data(), bytes.size(), png)) << name;
+    return png;
+}
+
+int BrightestChannel(const platform::DecodedPng& png) {
+    int brightest = 0;
+    for (uint32_t p : png.pixels) {
+        brightest = std::max({brightest, static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
+                              static_cast<int>(p & 255)});
+    }
+    return brightest;
+}
+
 int RunProgram(const std::vector<std::string>& arguments, const ProgramOptions& options) {
     // The environment of this process, without the variables the run sets or
     // removes, then the ones it sets.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/png_decode.h"
+
 struct GameRun {
     int exitCode = -1;
     std::vector<std::string> log;
@@ -45,6 +47,12 @@ void WriteAlteredArchive(const std::string& folder, const std::vector<std::strin
                          const std::string& replaceName = "", const std::vector<uint8_t>& replacement = {});
 // The whole file, or nothing when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// The picture a `shot` line of the run wrote into its folder; a failed
+// expectation when it is not a PNG.
+platform::DecodedPng Shot(const GameRun& run, const std::string& name);
+// The brightest colour channel of any pixel: 0 for a black picture.
+int BrightestChannel(const platform::DecodedPng& png);
 
 struct ProgramOptions {
     std::string workingFolder;             // empty: this process's folder

@@ -9,13 +9,6 @@
 #include "platform/archive_format.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
-#include "shell/clear_gameover.h"
-#include "shell/frame_timing.h"
-#include "shell/intro_pause.h"
-#include "shell/save_file.h"
-#include "shell/stage_loop.h"
-#include "shell/startup.h"
-#include "shell/title.h"
 #include "stage/assets.h"
 #include "stage/background.h"
 #include "stage/bosses.h"
@@ -31,15 +24,15 @@
 #include "stage/switches.h"
 
 void ResetPlayGlobals() {
-    // The stage start's own reset, then a running frame and what a stage
+    // The stage start's own resets, then a running frame and what a stage
     // start leaves to the loader or to what ran before.
-    ResetPlayState(false);
+    ResetSceneForStage(false);
+    ResetStageAfterLoad(false);
     stageRunning = 1;
     titleMode = 0;
     paused = 0;
     inputDevice = INPUT_KEYBOARD;
     padState = 0;
-    pauseKeyWasDown = 0;
     seEnabled = 0;
     bgmEnabled = 0;
     fpsShown = 0;
@@ -69,9 +62,6 @@ void ResetPlayGlobals() {
     switchAActive = switchATimer = switchBActive = switchBTimer = switchCActive = switchCTimer = 0;
     starSwitchTimer = 0;
     switchDuration = starSwitchDuration = 0;
-    fpsFrameCount = 0;
-    fpsWindowStart = 0;
-    fpsValue = 0.0f;
 }
 
 namespace {

@@ -8,11 +8,12 @@
 
 #include "platform/archive_format.h"
 
-// Puts the play state back to a running frame of the normal difficulty: the
-// keyboard chosen, music, effects and the frame rate off, an empty 40 x 20
-// map, the camera at (0, 0) following, the player at rest at (0, 0) with no
-// items, every switch, pipe phase, hazard return and overlay off, the blink
-// timer at 0. A fixture then sets only what its cases are about.
+// Puts the play state of stage play back to a running frame of the normal
+// difficulty: the keyboard chosen, music, effects and the frame rate off, an
+// empty 40 x 20 map, the camera at (0, 0) following, the player at rest at
+// (0, 0) with no items, every switch, pipe phase and hazard return off, the
+// blink timer at 0. A fixture then sets only what its cases are about. The
+// shell's tests reset its state too (support/shell_globals.h).
 void ResetPlayGlobals();
 
 // Fills every music and effect handle from a small archive written for the

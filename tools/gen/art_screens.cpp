@@ -281,7 +281,7 @@ Canvas WitchTower(const Art& art) {
     Rgba line = art.C("bg8.line");
     // Two arched windows per turn, showing the night outside.
     for (auto [wx, wy] : Pts{{150, 120}, {490, 360}})
-        wrapped([&](float dy) {
+        wrapped([&, wx = wx, wy = wy](float dy) {
             Shape arch = Union(Circle(wx, wy - 40 + dy, 44), Rect(wx - 44, wy - 40 + dy, wx + 44, wy + 60 + dy));
             Outlined(c, Grow(arch, 8), art.C("bg8.frame"), line, 2);
             Fill(c, arch, Linear(0, wy - 84 + dy, art.C("bg5.sky.top"), 0, wy + 60 + dy, art.C("bg5.sky.bottom")));
@@ -291,14 +291,14 @@ Canvas WitchTower(const Art& art) {
         });
     // Torches with warm glows, and hanging banners.
     for (auto [tx, ty] : Pts{{490, 120}, {150, 360}})
-        wrapped([&](float dy) {
+        wrapped([&, tx = tx, ty = ty](float dy) {
             Fill(c, Circle(tx, ty + dy, 80), Radial(tx, ty + dy, 80, WithAlpha(art.C("flame.glow"), 0.45f), WithAlpha(art.C("flame.glow"), 0)));
             Outlined(c, Polygon({{tx - 10, ty + 8 + dy}, {tx + 10, ty + 8 + dy}, {tx + 5, ty + 40 + dy}, {tx - 5, ty + 40 + dy}}), art.C("bg8.frame"), line, 2);
             Outlined(c, Union(Circle(tx, ty + dy, 9), Polygon({{tx - 8.5f, ty - 2 + dy}, {tx, ty - 26 + dy}, {tx + 8.5f, ty - 2 + dy}})), art.C("flame"), line, 2);
             Fill(c, Circle(tx, ty + 2 + dy, 4.5f), art.C("flame.core"));
         });
     for (auto [bx, by] : Pts{{320, 40}, {40, 250}, {600, 250}})
-        wrapped([&](float dy) {
+        wrapped([&, bx = bx, by = by](float dy) {
             Outlined(c, Polygon({{bx - 26, by + dy}, {bx + 26, by + dy}, {bx + 26, by + 110 + dy}, {bx, by + 90 + dy}, {bx - 26, by + 110 + dy}}),
                      Linear(bx - 26, 0, Shade(art.C("bg8.banner"), 1.15f), bx + 26, 0, Shade(art.C("bg8.banner"), 0.85f)), line, 2);
             Fill(c, Star(bx, by + 45 + dy, 14, 6, 5), art.C("boss4.trim"));

@@ -117,20 +117,20 @@ bool GenerateAudio(const std::string& assetsDir, const std::string& outDir) {
             return false;
         }
     }
-    constexpr size_t count = sizeof AUDIO_FILES / sizeof AUDIO_FILES[0];
-    std::vector<std::string> errors(count);
-    std::vector<char> succeeded(count, 0);
+    constexpr size_t AUDIO_FILE_COUNT = sizeof AUDIO_FILES / sizeof AUDIO_FILES[0];
+    std::vector<std::string> errors(AUDIO_FILE_COUNT);
+    std::vector<char> succeeded(AUDIO_FILE_COUNT, 0);
     std::mutex encoderSetupLock;
     std::vector<std::thread> workers;
-    workers.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
+    workers.reserve(AUDIO_FILE_COUNT);
+    for (size_t i = 0; i < AUDIO_FILE_COUNT; ++i) {
         workers.emplace_back([&, i] {
             succeeded[i] = MakeAudioFile(AUDIO_FILES[i], assetsDir, outDir, encoderSetupLock, &errors[i]);
         });
     }
     for (std::thread& worker : workers) worker.join();
     bool ok = true;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < AUDIO_FILE_COUNT; ++i) {
         if (!succeeded[i]) {
             std::fprintf(stderr, "datagen: %s\n", errors[i].c_str());
             ok = false;
