@@ -3,76 +3,42 @@
 #include <cstdlib>
 
 #include "common/play_state.h"
+#include "core/walker.h"
 #include "platform/platform.h"
 #include "stage/assets.h"
 #include "stage/camera.h"
 #include "stage/enemies.h"
-#include "stage/enemy_terrain.h"
 #include "stage/fireballs.h"
 #include "stage/pickups.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
 #include "stage/stage_table.h"
 
-constexpr int WALKING = 0;
-constexpr int SHELL_AT_REST = 4;
-constexpr int SHELL_SLIDING = 5;
-constexpr int BREAKING = 6;
-constexpr int WALK_SPEED = 2;
-constexpr int SLIDE_SPEED = 4;
+constexpr int WALKING = WALKER_WALKING;
+constexpr int SHELL_AT_REST = WALKER_AT_REST;
+constexpr int SHELL_SLIDING = WALKER_SLIDING;
+constexpr int BREAKING = WALKER_BREAKING;
+constexpr int WALK_SPEED = WALKER_WALK_SPEED;
+constexpr int SLIDE_SPEED = WALKER_SLIDE_SPEED;
 constexpr int HITS_TO_BREAK = 12;
 constexpr int STRUCK_BY_A_SHELL = 255;
 constexpr float PIECE_GRAVITY = 0.3f;
 
 static bool InRange(float value, float low, float high) { return value >= low && value <= high; }
 
-// Walls turn a walker, bounce a sliding shell (counting the hit) and only
-// push a resting shell out. direction: -1 a wall to the right, 1 to the left.
-static void MeetWall(int i, int direction) {
-    if (enemy3State[i] == WALKING) enemy3VelX[i] = direction * WALK_SPEED;
-    else if (enemy3State[i] == SHELL_SLIDING) {
-        enemy3VelX[i] = direction * SLIDE_SPEED;
-        enemy3HitCount[i] += 1;
-    }
-}
-
-// The vertical speed is worked out anew in every frame: it falls 2 pixels a
-// frame unless a floor holds it.
+// The terrain rules are the core's, which the map checker follows too.
 static void TerrainStep(int i) {
-    int dy = 2;
-    int column = enemy3X[i] / 32;
-    int row = enemy3Y[i] / 32;
-    if (row < mapHeight) {
-        for (int k = row; k <= row + 1 && k < mapHeight; k++) {
-            for (int j = column; j <= column + 1 && j < mapWidth; j++) {
-                if (!IsEnemySolidCell(j, k)) continue;
-                int& x = enemy3X[i];
-                int& y = enemy3Y[i];
-                if (j * 32 - 28 < x && x < j * 32 + 28 && k * 32 - 36 < y && y < k * 32 - 24) {
-                    dy = 0;
-                    y = k * 32 - 32;
-                }
-                if (j * 32 - 26 < x && x < j * 32 + 26 && k * 32 + 16 < y && y < k * 32 + 28) {
-                    y = k * 32 + 28;
-                    dy = enemy3State[i] == SHELL_SLIDING ? 5 : 2;
-                }
-                if (j * 32 - 32 < x && x < j * 32 + 8 && k * 32 - 30 < y && y < k * 32 + 30) {
-                    x = j * 32 - 32;
-                    MeetWall(i, -1);
-                }
-                if (j * 32 - 8 < x && x < j * 32 + 32 && k * 32 - 30 < y && y < k * 32 + 30) {
-                    x = j * 32 + 32;
-                    MeetWall(i, 1);
-                }
-            }
-        }
-    }
-    // A walker that falls out of the map falls on for good, until it is far
-    // enough away to stand still.
-    if (enemy3State[i] == WALKING || enemy3State[i] == SHELL_SLIDING) {
-        enemy3X[i] = MoveUnlessFarAway(enemy3X[i], enemy3VelX[i]);
-    }
-    enemy3Y[i] = MoveUnlessFarAway(enemy3Y[i], dy);
+    WalkerBody body;
+    body.x = enemy3X[i];
+    body.y = enemy3Y[i];
+    body.velX = enemy3VelX[i];
+    body.state = enemy3State[i];
+    body.hitCount = enemy3HitCount[i];
+    StepWalkerTerrain(body, StageGrid());
+    enemy3X[i] = body.x;
+    enemy3Y[i] = body.y;
+    enemy3VelX[i] = body.velX;
+    enemy3HitCount[i] = body.hitCount;
 }
 
 static void PlayerTests(int i) {

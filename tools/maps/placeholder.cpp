@@ -20,8 +20,9 @@ FmfMap Arena(int stage) {
     FmfMap m;
     m.Resize(20, 15);
     int boss = 8 + stage / 5;
-    Ground(m, 0, 19, boss == OBJ_BOAR || boss == OBJ_WITCH ? 14 : 13);
-    m.Set(LAYER_OBJECTS, 2, boss == OBJ_BOAR || boss == OBJ_WITCH ? 13 : 12, OBJ_START);
+    // The ground stays clear of the boss's panel (screen y 438..462).
+    Ground(m, 0, 19, 13);
+    m.Set(LAYER_OBJECTS, 2, 12, OBJ_START);
     if (boss == OBJ_MOLE) {
         m.Set(LAYER_OBJECTS, 14, 12, OBJ_MOLE);
         for (int r = 9; r <= 12; r++) {
@@ -31,9 +32,9 @@ FmfMap Arena(int stage) {
     }
     if (boss == OBJ_URCHIN) m.Set(LAYER_OBJECTS, 13, 7, OBJ_URCHIN);
     if (boss == OBJ_BOAR) m.Set(LAYER_OBJECTS, 12, 12, OBJ_BOAR);
-    if (boss == OBJ_WITCH) m.Set(LAYER_OBJECTS, 13, 13, OBJ_WITCH);
+    if (boss == OBJ_WITCH) m.Set(LAYER_OBJECTS, 13, 12, OBJ_WITCH);
     // Fire power from a block the player bumps from the start.
-    m.Set(LAYER_TERRAIN, 4, boss == OBJ_BOAR || boss == OBJ_WITCH ? 11 : 10, 92);
+    m.Set(LAYER_TERRAIN, 4, 10, 92);
     return m;
 }
 
