@@ -33,7 +33,8 @@
 // terminated, normalised and strictly ascending (so no duplicates), data runs
 // must lie between the header and the directory without overlapping, and
 // entry data is verified against its CRC on every read. No allocation is ever
-// larger than the file.
+// larger than the file, nor than the budgets of archive_format.h (a sparse
+// file's size proves nothing).
 #include "archive_format.h"
 
 #include <fcntl.h>
@@ -118,6 +119,8 @@ bool ReadAt(int fd, uint64_t offset, uint8_t* data, size_t size) {
 bool WriteAll(FILE* file, const uint8_t* data, size_t size) {
     return size == 0 || std::fwrite(data, 1, size, file) == size;
 }
+
+constexpr uint64_t LONGEST_RECORD = layout::RECORD_NAME + layout::MAX_NAME_LENGTH + 1;
 
 struct Record {
     std::string name;
@@ -233,6 +236,11 @@ bool Write(const std::string& archivePath, const std::vector<Entry>& entries, co
         directory.insert(directory.end(), name.begin(), name.end());
         directory.push_back(0);
         offset += entry->data.size();
+    }
+
+    if (directory.size() > MAX_DIRECTORY_SIZE) {
+        SetError(error, "too many entries: the directory is larger than the game reads");
+        return false;
     }
 
     uint8_t header[layout::HEADER_SIZE] = {};
@@ -422,6 +430,8 @@ bool Reader::Open(const std::string& archivePath, const std::string& key, std::s
     const uint64_t minRecord = layout::RECORD_NAME + 2;
     if (uint64_t(count) > dirSize / minRecord)
         return failClosing("entry count does not fit the directory");
+    if (dirSize > MAX_DIRECTORY_SIZE || dirSize > uint64_t(count) * LONGEST_RECORD)
+        return failClosing("directory larger than its records can need");
 
     std::vector<uint8_t> directory(static_cast<size_t>(dirSize));
     if (!ReadAt(fd, dirOffset, directory.data(), directory.size()))

@@ -18,6 +18,12 @@ std::string NormaliseName(const std::string& name);
 // byte of it is read, so a forged size cannot make a load allocate gigabytes.
 // Plain files read whole share the bound, and the packer refuses such files.
 constexpr uint64_t MAX_ENTRY_SIZE = uint64_t(64) << 20;
+// The directory is read whole when the archive opens. It is refused unless
+// its records can need its size (its entry count times the longest record)
+// and it stays under this cap, both before anything is allocated for it: a
+// sparse file can be as large as it likes. The sample data's directory takes
+// a few kilobytes; the cap holds thousands of records of the longest name.
+constexpr uint64_t MAX_DIRECTORY_SIZE = uint64_t(4) << 20;
 
 struct Entry {
     std::string name;

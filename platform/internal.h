@@ -1,6 +1,7 @@
 // What the platform's areas share with each other. Not for game code.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -80,6 +81,29 @@ int AsyncState(int job);
 int AsyncPendingCount();
 void AsyncPublishAtFlip();  // called by ScreenFlip
 void AsyncShutdown();       // joins the workers; called by DxLib_End
+
+// ---- Load budgets ------------------------------------------------------------
+// What the loaded assets of one kind keep in memory, against a total from what
+// the game needs, so that many forged files, each within its own limits,
+// cannot add up to gigabytes. A load takes its share before it allocates and
+// fails as a broken file does when the total would pass the budget; the share
+// is given back when the asset is freed. Thread-safe.
+struct LoadBudget {
+    const long long limit;
+    std::atomic<long long> used{0};
+    bool Take(long long bytes) {
+        long long before = used.load();
+        do {
+            if (bytes < 0 || bytes > limit - before) return false;
+        } while (!used.compare_exchange_weak(before, before + bytes));
+        return true;
+    }
+    void Give(long long bytes) { used -= bytes; }
+};
+// Every picture loaded from a file: its pixels and its run tables.
+extern LoadBudget pictureBudget;  // images.cpp
+// Every sound: an effect decoded whole, a streamed one's compressed bytes.
+extern LoadBudget soundBudget;  // sound.cpp
 
 // ---- Data archive (archive.cpp) -------------------------------------------
 // Reads one whole entry of the data archive. Thread-safe. The path is the
