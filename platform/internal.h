@@ -203,6 +203,8 @@ void AllowInvisibleVideo(bool allowed);
 // Takes the window's real size to be width x height, as a window that does
 // not follow a full-screen switch reports it; 0, 0 asks the system again.
 void PretendWindowSize(int width, int height);
+// The next file replacement tries this name first for its new file.
+void PlanTemporaryName(const std::string& name);
 // Whether a loaded sound streams from its compressed bytes.
 bool SoundStreams(int soundHandle);
 // Sounds longer than `ms` stream from then on (-1: the usual length).
