@@ -115,6 +115,15 @@ bool ArchiveReadFile(const std::wstring& path, std::vector<uint8_t>& out);
 // a FIFO, a device or a folder fails like a missing file. `flags` are open(2)'s
 // access and creation flags. The descriptor, or -1 with the reason in `error`.
 int OpenRegularFile(const char* path, int flags, int* error);
+// Opens a file the platform writes for the run's own records (the log, the
+// shots) as it opens its inputs: only a regular file of one name, and never a
+// symbolic link, nor a FIFO or a device; a file not there yet is created
+// exclusively, so no link planted under its name is followed. Appended to or
+// emptied as asked. The descriptor, or -1 with the reason in `problem`.
+int OpenOutputFile(const char* path, bool append, std::string* problem);
+// The text with its line breaks written as \n and \r, so a logged name holding
+// one cannot start a line of its own.
+std::string EscapeLineBreaks(const std::string& text);
 // Reads a regular file whole, refusing one larger than `limit` bytes before
 // anything is allocated for it; false with a short reason in `problem`.
 bool ReadRegularFile(const std::string& path, long long limit, std::vector<uint8_t>& out,
