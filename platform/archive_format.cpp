@@ -185,8 +185,7 @@ void ApplyKeystream(const std::string& key, uint32_t nonce, uint64_t position, u
     ApplyStream(StreamSeed(key), nonce, position, data, size);
 }
 
-bool Write(const std::string& archivePath, const std::vector<Entry>& entries, const std::string& key,
-           std::string* error) {
+bool WriteTo(FILE* file, const std::vector<Entry>& entries, const std::string& key, std::string* error) {
     if (key.empty()) {
         SetError(error, "the archive key is empty");
         return false;
@@ -254,14 +253,6 @@ bool Write(const std::string& archivePath, const std::vector<Entry>& entries, co
     PutU32(header + layout::HEADER_CRC, Crc32(header, layout::HEADER_CRC));
     ApplyStream(seed, layout::DIRECTORY_NONCE, 0, directory.data(), directory.size());
 
-    // Written beside the target and renamed over it, so a failed write never
-    // leaves a half archive under the real name.
-    std::string temporary = archivePath + ".part";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        SetError(error, "cannot create " + temporary + ": " + std::strerror(errno));
-        return false;
-    }
     bool ok = WriteAll(file, header, sizeof header);
     std::vector<uint8_t> chunk;
     for (size_t i = 0; ok && i < sorted.size(); ++i) {
@@ -274,13 +265,31 @@ bool Write(const std::string& archivePath, const std::vector<Entry>& entries, co
         }
     }
     ok = ok && WriteAll(file, directory.data(), directory.size());
-    ok = (std::fclose(file) == 0) && ok;
-    if (!ok || std::rename(temporary.c_str(), archivePath.c_str()) != 0) {
-        SetError(error, "cannot write " + archivePath + ": " + std::strerror(errno));
-        std::remove(temporary.c_str());
+    if (!ok) SetError(error, std::string("write failed: ") + std::strerror(errno));
+    return ok;
+}
+
+bool Write(const std::string& archivePath, const std::vector<Entry>& entries, const std::string& key,
+           std::string* error) {
+    // Written beside the target and renamed over it, so a failed write never
+    // leaves a half archive under the real name.
+    std::string temporary = archivePath + ".part";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        SetError(error, "cannot create " + temporary + ": " + std::strerror(errno));
         return false;
     }
-    return true;
+    bool ok = WriteTo(file, entries, key, error);
+    if (std::fclose(file) != 0 && ok) {
+        SetError(error, "cannot write " + archivePath + ": " + std::strerror(errno));
+        ok = false;
+    }
+    if (ok && std::rename(temporary.c_str(), archivePath.c_str()) != 0) {
+        SetError(error, "cannot write " + archivePath + ": " + std::strerror(errno));
+        ok = false;
+    }
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
 }
 
 namespace {

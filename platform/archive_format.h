@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ struct Entry {
 // entries above MAX_ENTRY_SIZE are errors).
 bool Write(const std::string& archivePath, const std::vector<Entry>& entries, const std::string& key,
            std::string* error);
+// The same, written to an open stream from its current position on.
+bool WriteTo(FILE* file, const std::vector<Entry>& entries, const std::string& key, std::string* error);
 // Packs every regular file below folder, named by its path relative to folder.
 bool PackFolder(const std::string& folder, const std::string& key, const std::string& archivePath,
                 std::string* error);
