@@ -113,12 +113,82 @@ static void Blow(int right, int left) {
     if (r == SHELL_AT_REST && l == SHELL_SLIDING) enemy3HitCount[right] = STRUCK_BY_A_SHELL;
 }
 
-static void ContactsWithOtherWalkers(int i) {
-    for (int a = 0; a < enemy3Count; a++) {
-        if (enemy3Alive[a] != 1) continue;
-        TurnAwayFrom(i, a);
-        TurnAwayFrom(a, i);
-        Blow(i, a);
+void ShellWalkerContact(int i, int a) {
+    if (enemy3Alive[a] != 1) return;
+    TurnAwayFrom(i, a);
+    TurnAwayFrom(a, i);
+    Blow(i, a);
+}
+
+// ---- Which walkers can touch ------------------------------------------------
+// Every contact needs two walkers at most 32 pixels apart both ways, so a
+// walker meets only those of its own 32-pixel column and the two beside it.
+// The walkers alive when a frame begins are kept in one list per column
+// (columns hashed into CONTACT_BUCKETS lists), each list in slot order, and a
+// walker that moves is put into its new column's list at once: a walker's
+// contacts then visit the walkers that can touch it in slot order, as a pass
+// over every slot would, and skip only those that cannot.
+constexpr int CONTACT_BUCKETS = 2048;  // a power of two, and more than three columns
+constexpr int NO_WALKER = -1;
+static int bucketFirst[CONTACT_BUCKETS];
+static int bucketOfWalker[MAX_ENEMIES_PER_KIND];
+static int nextInBucket[MAX_ENEMIES_PER_KIND];
+static int previousInBucket[MAX_ENEMIES_PER_KIND];
+
+static int BucketOfX(int x) { return (x >> 5) & (CONTACT_BUCKETS - 1); }
+
+void IndexShellWalkers() {
+    static int bucketLast[CONTACT_BUCKETS];
+    for (int b = 0; b < CONTACT_BUCKETS; b++) bucketFirst[b] = bucketLast[b] = NO_WALKER;
+    for (int i = 0; i < enemy3Count; i++) {
+        bucketOfWalker[i] = NO_WALKER;
+        if (enemy3Alive[i] != 1) continue;
+        int b = BucketOfX(enemy3X[i]);
+        bucketOfWalker[i] = b;
+        nextInBucket[i] = NO_WALKER;
+        previousInBucket[i] = bucketLast[b];
+        if (bucketLast[b] == NO_WALKER) bucketFirst[b] = i;
+        else nextInBucket[bucketLast[b]] = i;
+        bucketLast[b] = i;
+    }
+}
+
+void ShellWalkerMoved(int i) {
+    int from = bucketOfWalker[i];
+    int to = BucketOfX(enemy3X[i]);
+    if (from == NO_WALKER || from == to) return;
+    if (previousInBucket[i] == NO_WALKER) bucketFirst[from] = nextInBucket[i];
+    else nextInBucket[previousInBucket[i]] = nextInBucket[i];
+    if (nextInBucket[i] != NO_WALKER) previousInBucket[nextInBucket[i]] = previousInBucket[i];
+    int before = NO_WALKER;
+    int after = bucketFirst[to];
+    while (after != NO_WALKER && after < i) {
+        before = after;
+        after = nextInBucket[after];
+    }
+    previousInBucket[i] = before;
+    nextInBucket[i] = after;
+    if (before == NO_WALKER) bucketFirst[to] = i;
+    else nextInBucket[before] = i;
+    if (after != NO_WALKER) previousInBucket[after] = i;
+    bucketOfWalker[i] = to;
+}
+
+void ContactsWithNearbyWalkers(int i) {
+    // The three columns' lists merged in slot order.
+    int next[3];
+    for (int k = 0; k < 3; k++) next[k] = bucketFirst[BucketOfX(enemy3X[i] + (k - 1) * 32)];
+    for (;;) {
+        int k = -1;
+        for (int c = 0; c < 3; c++)
+            if (next[c] != NO_WALKER && (k < 0 || next[c] < next[k])) k = c;
+        if (k < 0) return;
+        int a = next[k];
+        next[k] = nextInBucket[a];
+        // Columns that share a list, far apart, are told apart here.
+        long long dx = static_cast<long long>(enemy3X[a]) - enemy3X[i];
+        long long dy = static_cast<long long>(enemy3Y[a]) - enemy3Y[i];
+        if (dx >= -32 && dx <= 32 && dy >= -32 && dy <= 32) ShellWalkerContact(i, a);
     }
 }
 
@@ -169,12 +239,16 @@ static void DrawWalker(int i, bool running) {
 
 void UpdateShellWalkers() {
     bool running = IsRunningFrame();
+    if (running) IndexShellWalkers();
     for (int i = 0; i < enemy3Count; i++) {
         if (enemy3Alive[i] != 1) continue;
         if (running) {
-            if (enemy3State[i] != BREAKING) TerrainStep(i);
+            if (enemy3State[i] != BREAKING) {
+                TerrainStep(i);
+                ShellWalkerMoved(i);
+            }
             PlayerTests(i);
-            if (enemy3State[i] != BREAKING) ContactsWithOtherWalkers(i);
+            if (enemy3State[i] != BREAKING) ContactsWithNearbyWalkers(i);
             BreakWhenStruck(i);
             enemy3AnimTimer[i] += 1;
             if (enemy3AnimTimer[i] == 6) {
