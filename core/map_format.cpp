@@ -14,14 +14,19 @@ bool operator==(const FmfMap& a, const FmfMap& b) {
 }
 
 std::vector<uint8_t> EncodeFmf(const FmfMap& map) {
-    std::vector<uint8_t> out;
     size_t cells = static_cast<size_t>(map.width) * map.height;
+    // The header is put together in a fixed array and the vector is sized
+    // once for it and the layers: growing the vector piece by piece gains
+    // nothing and trips the compiler's overflow analysis.
+    uint8_t header[FMF_HEADER_SIZE];
+    std::memcpy(header, "FMF_", 4);
+    WriteInt32LE(header + FMF_OFFSET_DATA_SIZE, static_cast<int32_t>(3 * cells));
+    WriteInt32LE(header + FMF_OFFSET_WIDTH, map.width);
+    WriteInt32LE(header + FMF_OFFSET_HEIGHT, map.height);
+    std::memcpy(header + FMF_OFFSET_CHIPS, FMF_CHIP_FIELDS, sizeof FMF_CHIP_FIELDS);
+    std::vector<uint8_t> out;
     out.reserve(FMF_HEADER_SIZE + 3 * cells);
-    out.insert(out.end(), {'F', 'M', 'F', '_'});
-    AppendInt32LE(out, static_cast<int32_t>(3 * cells));
-    AppendInt32LE(out, map.width);
-    AppendInt32LE(out, map.height);
-    out.insert(out.end(), FMF_CHIP_FIELDS, FMF_CHIP_FIELDS + 4);
+    out.assign(header, header + FMF_HEADER_SIZE);
     for (const auto& layer : map.layers) out.insert(out.end(), layer.begin(), layer.end());
     return out;
 }

@@ -110,6 +110,8 @@ constexpr int TILE_BREAKABLE = 131;  // ordinary solid, but a fireball breaks it
 // Codes that mean nothing to the player's collision: empty, decoration and
 // the picture-only cells of the sheet. Star blocks are the pickups' own.
 inline bool IsInertForPlayer(int t) { return t == 0 || t == 1 || t == 8 || t == 12 || t == 16 || t >= 164; }
+// What the walkers, the jumpers and the big flyer's shots collide with,
+// whatever the switches say: not the player's set.
 inline bool IsEnemySolid(int t) {
     return (t >= 2 && t <= 7) || (t >= 12 && t <= 111) || (t >= 119 && t <= 121) || (t >= 132 && t <= 163);
 }

@@ -1,12 +1,15 @@
 // The data archive's reader on hostile files. The first byte chooses how the
-// rest is taken: as an archive file exactly as it stands, or as an archive
-// whose directory and entries are plain bytes, which the harness scrambles
-// and gives valid checksums, so the reader's own bounds checks are reached
-// and not only the checksum tests in front of them.
+// rest is taken: as an archive file exactly as it stands, or (bit 0) as an
+// archive whose directory and entries are plain bytes, which the harness
+// scrambles and gives valid checksums, so the reader's own bounds checks are
+// reached and not only the checksum tests in front of them; and (bit 1) as a
+// sparse file, grown by a hole to where its header says the directory ends,
+// so the file's size vouches for whatever the header declares.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +20,8 @@ namespace {
 
 namespace layout = archive::layout;
 const std::string KEY = FUZZ_ARCHIVE_KEY;
+// As far as a sparse file is grown: terabytes of hole.
+constexpr uint64_t MAX_SPARSE_SIZE = uint64_t(1) << 42;
 
 uint64_t GetU64(const uint8_t* p) {
     uint64_t v = 0;
@@ -40,9 +45,11 @@ int MemoryFile() {
 // The key check the reader expects, taken from an archive written with the key.
 std::vector<uint8_t> KeyCheck() {
     static std::vector<uint8_t> check = [] {
-        std::string path = "/proc/self/fd/" + std::to_string(MemoryFile());
         std::string error;
-        archive::Write(path, {}, KEY, &error);
+        if (FILE* file = fdopen(dup(MemoryFile()), "wb")) {
+            archive::WriteTo(file, {}, KEY, &error);
+            std::fclose(file);
+        }
         std::vector<uint8_t> header(layout::HEADER_SIZE);
         if (pread(MemoryFile(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) return header;
         return std::vector<uint8_t>(header.begin() + layout::KEY_CHECK, header.begin() + layout::KEY_CHECK + 8);
@@ -84,8 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file(data + 1, data + size);
     if (data[0] & 1) Mend(file);
     const int fd = MemoryFile();
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size()))
-        return 0;
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size())) return 0;
+    if ((data[0] & 2) && file.size() >= layout::HEADER_SIZE) {
+        const uint64_t offset = GetU64(file.data() + layout::DIRECTORY_OFFSET);
+        const uint64_t size = GetU64(file.data() + layout::DIRECTORY_SIZE);
+        const uint64_t end =
+            offset > MAX_SPARSE_SIZE || size > MAX_SPARSE_SIZE - offset ? MAX_SPARSE_SIZE : offset + size;
+        if (end > file.size() && ftruncate(fd, static_cast<off_t>(end)) != 0) return 0;
+    }
     archive::Reader reader;
     std::string error;
     if (reader.Open("/proc/self/fd/" + std::to_string(fd), KEY, &error)) {

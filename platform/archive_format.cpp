@@ -33,7 +33,8 @@
 // terminated, normalised and strictly ascending (so no duplicates), data runs
 // must lie between the header and the directory without overlapping, and
 // entry data is verified against its CRC on every read. No allocation is ever
-// larger than the file.
+// larger than the file, nor than the budgets of archive_format.h (a sparse
+// file's size proves nothing).
 #include "archive_format.h"
 
 #include <fcntl.h>
@@ -119,6 +120,8 @@ bool WriteAll(FILE* file, const uint8_t* data, size_t size) {
     return size == 0 || std::fwrite(data, 1, size, file) == size;
 }
 
+constexpr uint64_t LONGEST_RECORD = layout::RECORD_NAME + layout::MAX_NAME_LENGTH + 1;
+
 struct Record {
     std::string name;
     uint64_t offset;
@@ -182,8 +185,7 @@ void ApplyKeystream(const std::string& key, uint32_t nonce, uint64_t position, u
     ApplyStream(StreamSeed(key), nonce, position, data, size);
 }
 
-bool Write(const std::string& archivePath, const std::vector<Entry>& entries, const std::string& key,
-           std::string* error) {
+bool WriteTo(FILE* file, const std::vector<Entry>& entries, const std::string& key, std::string* error) {
     if (key.empty()) {
         SetError(error, "the archive key is empty");
         return false;
@@ -235,6 +237,11 @@ bool Write(const std::string& archivePath, const std::vector<Entry>& entries, co
         offset += entry->data.size();
     }
 
+    if (directory.size() > MAX_DIRECTORY_SIZE) {
+        SetError(error, "too many entries: the directory is larger than the game reads");
+        return false;
+    }
+
     uint8_t header[layout::HEADER_SIZE] = {};
     std::memcpy(header + layout::MAGIC, MAGIC_BYTES, sizeof MAGIC_BYTES);
     PutU32(header + layout::VERSION, layout::VERSION_1);
@@ -246,14 +253,6 @@ bool Write(const std::string& archivePath, const std::vector<Entry>& entries, co
     PutU32(header + layout::HEADER_CRC, Crc32(header, layout::HEADER_CRC));
     ApplyStream(seed, layout::DIRECTORY_NONCE, 0, directory.data(), directory.size());
 
-    // Written beside the target and renamed over it, so a failed write never
-    // leaves a half archive under the real name.
-    std::string temporary = archivePath + ".part";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        SetError(error, "cannot create " + temporary + ": " + std::strerror(errno));
-        return false;
-    }
     bool ok = WriteAll(file, header, sizeof header);
     std::vector<uint8_t> chunk;
     for (size_t i = 0; ok && i < sorted.size(); ++i) {
@@ -266,13 +265,31 @@ bool Write(const std::string& archivePath, const std::vector<Entry>& entries, co
         }
     }
     ok = ok && WriteAll(file, directory.data(), directory.size());
-    ok = (std::fclose(file) == 0) && ok;
-    if (!ok || std::rename(temporary.c_str(), archivePath.c_str()) != 0) {
-        SetError(error, "cannot write " + archivePath + ": " + std::strerror(errno));
-        std::remove(temporary.c_str());
+    if (!ok) SetError(error, std::string("write failed: ") + std::strerror(errno));
+    return ok;
+}
+
+bool Write(const std::string& archivePath, const std::vector<Entry>& entries, const std::string& key,
+           std::string* error) {
+    // Written beside the target and renamed over it, so a failed write never
+    // leaves a half archive under the real name.
+    std::string temporary = archivePath + ".part";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        SetError(error, "cannot create " + temporary + ": " + std::strerror(errno));
         return false;
     }
-    return true;
+    bool ok = WriteTo(file, entries, key, error);
+    if (std::fclose(file) != 0 && ok) {
+        SetError(error, "cannot write " + archivePath + ": " + std::strerror(errno));
+        ok = false;
+    }
+    if (ok && std::rename(temporary.c_str(), archivePath.c_str()) != 0) {
+        SetError(error, "cannot write " + archivePath + ": " + std::strerror(errno));
+        ok = false;
+    }
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
 }
 
 namespace {
@@ -422,6 +439,8 @@ bool Reader::Open(const std::string& archivePath, const std::string& key, std::s
     const uint64_t minRecord = layout::RECORD_NAME + 2;
     if (uint64_t(count) > dirSize / minRecord)
         return failClosing("entry count does not fit the directory");
+    if (dirSize > MAX_DIRECTORY_SIZE || dirSize > uint64_t(count) * LONGEST_RECORD)
+        return failClosing("directory larger than its records can need");
 
     std::vector<uint8_t> directory(static_cast<size_t>(dirSize));
     if (!ReadAt(fd, dirOffset, directory.data(), directory.size()))

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@ std::string NormaliseName(const std::string& name);
 // byte of it is read, so a forged size cannot make a load allocate gigabytes.
 // Plain files read whole share the bound, and the packer refuses such files.
 constexpr uint64_t MAX_ENTRY_SIZE = uint64_t(64) << 20;
+// The directory is read whole when the archive opens. It is refused unless
+// its records can need its size (its entry count times the longest record)
+// and it stays under this cap, both before anything is allocated for it: a
+// sparse file can be as large as it likes. The sample data's directory takes
+// a few kilobytes; the cap holds thousands of records of the longest name.
+constexpr uint64_t MAX_DIRECTORY_SIZE = uint64_t(4) << 20;
 
 struct Entry {
     std::string name;
@@ -28,6 +35,8 @@ struct Entry {
 // entries above MAX_ENTRY_SIZE are errors).
 bool Write(const std::string& archivePath, const std::vector<Entry>& entries, const std::string& key,
            std::string* error);
+// The same, written to an open stream from its current position on.
+bool WriteTo(FILE* file, const std::vector<Entry>& entries, const std::string& key, std::string* error);
 // Packs every regular file below folder, named by its path relative to folder.
 bool PackFolder(const std::string& folder, const std::string& key, const std::string& archivePath,
                 std::string* error);

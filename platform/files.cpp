@@ -152,6 +152,61 @@ int OpenRegularFile(const char* path, int flags, int* error) {
     return -1;
 }
 
+int OpenOutputFile(const char* path, bool append, std::string* problem) {
+    auto fail = [problem](const char* why) {
+        if (problem) *problem = why;
+        return -1;
+    };
+    if (!path || !*path) return fail("no file name");
+    const int mode = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : 0);
+    // Twice at most: a file that appears between the two opens is opened
+    // again as an existing one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // O_NONBLOCK: a FIFO without a reader fails at once, one with a
+        // reader opens and is refused below; neither waits.
+        int fd = ::open(path, mode | O_NONBLOCK);
+        if (fd >= 0) {
+            struct stat info;
+            if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+                ::close(fd);
+                return fail("not a regular file");
+            }
+            // Writing it would change the file of its other name too.
+            if (info.st_nlink > 1) {
+                ::close(fd);
+                return fail("a file with another name (a hard link)");
+            }
+            int status = fcntl(fd, F_GETFL);
+            if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+            if (!append && ftruncate(fd, 0) != 0) {
+                ::close(fd);
+                return fail(std::strerror(errno));
+            }
+            return fd;
+        }
+        if (errno == ELOOP) return fail("a symbolic link");
+        if (errno == ENXIO) return fail("not a regular file");
+        if (errno != ENOENT) return fail(std::strerror(errno));
+        // Not there: made here, and only here. A link of any kind under the
+        // name, a dangling one too, makes this fail.
+        fd = ::open(path, mode | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return fail(std::strerror(errno));
+    }
+    return fail("a symbolic link");
+}
+
+std::string EscapeLineBreaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
 bool ReadRegularFile(const std::string& path, long long limit, std::vector<uint8_t>& out,
                      std::string* problem) {
     out.clear();

@@ -20,6 +20,10 @@
 #include "raster.h"
 
 namespace platform {
+
+// About three times what the sample data's pictures take (22.5 MB).
+LoadBudget pictureBudget{64LL << 20};
+
 namespace {
 
 struct Image {
@@ -38,6 +42,11 @@ struct Image {
     std::atomic<bool> decoded{false};  // written by the loader
     bool waited = false;               // main thread only
     bool ok = false;                   // main thread only, once waited
+    long long budgeted = 0;            // its share of pictureBudget
+    Image() = default;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    ~Image() { pictureBudget.Give(budgeted); }
 };
 
 struct Rect {
@@ -138,6 +147,12 @@ const uint16_t* RunAt(const Image& img, long long y, long long x) {
     });
 }
 
+bool TakeBudget(Image& img, long long bytes) {
+    if (!pictureBudget.Take(bytes)) return false;
+    img.budgeted += bytes;
+    return true;
+}
+
 bool LoadInto(Image& img, const std::wstring& path) {
     std::vector<uint8_t> bytes;
     if (!ArchiveReadFile(path, bytes)) {
@@ -146,15 +161,30 @@ bool LoadInto(Image& img, const std::wstring& path) {
     }
     DecodedPng png;
     std::string error;
-    if (!DecodePng(bytes.data(), bytes.size(), png, &error)) {
-        std::fprintf(stderr, "platform: cannot decode %s: %s\n", WideToUtf8(path).c_str(), error.c_str());
-        return false;
+    auto allow = [&img](int width, int height) {
+        return TakeBudget(img, static_cast<long long>(width) * height * static_cast<long long>(sizeof(uint32_t)));
+    };
+    bool ok = DecodePng(bytes.data(), bytes.size(), png, &error, allow);
+    if (ok) {
+        img.width = png.width;
+        img.height = png.height;
+        img.pixels = std::move(png.pixels);
+        MeasureRuns(img);
+        ok = TakeBudget(
+            img, static_cast<long long>(img.runs.size() * sizeof(uint16_t) + img.rowRuns.size() * sizeof(uint32_t)));
+        if (!ok) error = "picture beyond the budget of all pictures";
     }
-    img.width = png.width;
-    img.height = png.height;
-    img.pixels = std::move(png.pixels);
-    MeasureRuns(img);
-    return true;
+    if (!ok) {
+        std::fprintf(stderr, "platform: cannot decode %s: %s\n", WideToUtf8(path).c_str(), error.c_str());
+        // A failed picture keeps nothing, and none of the budget.
+        img.width = img.height = 0;
+        img.pixels = std::vector<uint32_t>();
+        img.runs = std::vector<uint16_t>();
+        img.rowRuns = std::vector<uint32_t>();
+        pictureBudget.Give(img.budgeted);
+        img.budgeted = 0;
+    }
+    return ok;
 }
 
 // The image of a path, decoding on a worker while the async flag is on;

@@ -1,6 +1,7 @@
 // What the platform's areas share with each other. Not for game code.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -81,6 +82,29 @@ int AsyncPendingCount();
 void AsyncPublishAtFlip();  // called by ScreenFlip
 void AsyncShutdown();       // joins the workers; called by DxLib_End
 
+// ---- Load budgets ------------------------------------------------------------
+// What the loaded assets of one kind keep in memory, against a total from what
+// the game needs, so that many forged files, each within its own limits,
+// cannot add up to gigabytes. A load takes its share before it allocates and
+// fails as a broken file does when the total would pass the budget; the share
+// is given back when the asset is freed. Thread-safe.
+struct LoadBudget {
+    const long long limit;
+    std::atomic<long long> used{0};
+    bool Take(long long bytes) {
+        long long before = used.load();
+        do {
+            if (bytes < 0 || bytes > limit - before) return false;
+        } while (!used.compare_exchange_weak(before, before + bytes));
+        return true;
+    }
+    void Give(long long bytes) { used -= bytes; }
+};
+// Every picture loaded from a file: its pixels and its run tables.
+extern LoadBudget pictureBudget;  // images.cpp
+// Every sound: an effect decoded whole, a streamed one's compressed bytes.
+extern LoadBudget soundBudget;  // sound.cpp
+
 // ---- Data archive (archive.cpp) -------------------------------------------
 // Reads one whole entry of the data archive. Thread-safe. The path is the
 // game's path ("data/texture/tile.png"); case and '\' vs '/' do not matter.
@@ -91,6 +115,15 @@ bool ArchiveReadFile(const std::wstring& path, std::vector<uint8_t>& out);
 // a FIFO, a device or a folder fails like a missing file. `flags` are open(2)'s
 // access and creation flags. The descriptor, or -1 with the reason in `error`.
 int OpenRegularFile(const char* path, int flags, int* error);
+// Opens a file the platform writes for the run's own records (the log, the
+// shots) as it opens its inputs: only a regular file of one name, and never a
+// symbolic link, nor a FIFO or a device; a file not there yet is created
+// exclusively, so no link planted under its name is followed. Appended to or
+// emptied as asked. The descriptor, or -1 with the reason in `problem`.
+int OpenOutputFile(const char* path, bool append, std::string* problem);
+// The text with its line breaks written as \n and \r, so a logged name holding
+// one cannot start a line of its own.
+std::string EscapeLineBreaks(const std::string& text);
 // Reads a regular file whole, refusing one larger than `limit` bytes before
 // anything is allocated for it; false with a short reason in `problem`.
 bool ReadRegularFile(const std::string& path, long long limit, std::vector<uint8_t>& out,
@@ -179,6 +212,8 @@ void AllowInvisibleVideo(bool allowed);
 // Takes the window's real size to be width x height, as a window that does
 // not follow a full-screen switch reports it; 0, 0 asks the system again.
 void PretendWindowSize(int width, int height);
+// The next file replacement tries this name first for its new file.
+void PlanTemporaryName(const std::string& name);
 // Whether a loaded sound streams from its compressed bytes.
 bool SoundStreams(int soundHandle);
 // Sounds longer than `ms` stream from then on (-1: the usual length).

@@ -4,7 +4,10 @@
 // after the process ended, or while it runs, sees every event in order. The
 // state here is kept trivially destructible where it can be: the exit line is
 // written from an on_exit handler, after some static objects may be gone.
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +31,18 @@ FILE* LogFile() {
         logFileChecked = true;
         const char* path = std::getenv("PLATFORM_LOG");
         if (path && *path) {
-            // Close-on-exec: a spawned viewer must not inherit the log.
-            logFile = std::fopen(path, "ae");
-            if (!logFile) std::fprintf(stderr, "PLATFORM_LOG %s: cannot open for appending\n", path);
+            // Opened close-on-exec, so a spawned viewer does not inherit it.
+            // A log that cannot be opened, or is refused, is not written: the
+            // game plays on, as it does without one.
+            std::string problem;
+            int fd = OpenOutputFile(path, true, &problem);
+            if (fd >= 0 && !(logFile = fdopen(fd, "a"))) {
+                problem = std::strerror(errno);
+                ::close(fd);
+            }
+            if (!logFile)
+                std::fprintf(stderr, "PLATFORM_LOG %s: not written (%s)\n", EscapeLineBreaks(path).c_str(),
+                             problem.c_str());
         }
     }
     return logFile;
@@ -40,7 +52,9 @@ void ExitHandler(int status, void*) { LogExit(status); }
 
 }  // namespace
 
-void Log(const std::string& line) {
+void Log(const std::string& event) {
+    // One event, one line, whatever names it carries.
+    const std::string line = EscapeLineBreaks(event);
     std::lock_guard<std::mutex> lock(logMutex);
     if (FILE* file = LogFile()) {
         std::fwrite(line.data(), 1, line.size(), file);

@@ -19,11 +19,12 @@ bool StartScript() {
     std::vector<uint8_t> bytes;
     std::string error;
     if (!platform::ReadRegularFile(path, platform::MAX_SCRIPT_SIZE, bytes, &error)) {
-        std::fprintf(stderr, "PLATFORM_SCRIPT %s: cannot be read (%s)\n", path, error.c_str());
+        std::fprintf(stderr, "PLATFORM_SCRIPT %s: cannot be read (%s)\n", platform::EscapeLineBreaks(path).c_str(),
+                     error.c_str());
         return false;
     }
     if (!platform::test::BeginHeadless(std::string(bytes.begin(), bytes.end()), &error)) {
-        std::fprintf(stderr, "PLATFORM_SCRIPT %s: %s\n", path, error.c_str());
+        std::fprintf(stderr, "PLATFORM_SCRIPT %s: %s\n", platform::EscapeLineBreaks(path).c_str(), error.c_str());
         return false;
     }
     return true;

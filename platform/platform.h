@@ -170,3 +170,29 @@ errno_t fopen_s(FILE** file, const char* name, const char* mode);
 // Hands what was written to the file down to the disk (fflush, then fsync):
 // 0 once it is there, -1 on failure.
 int SyncFileToDisk(FILE* file);
+
+// Replacing a file whole, so that a crash, a kill or a full disk leaves the
+// old file or the new one: the new contents go to a file of their own beside
+// the one replaced, which is renamed over it. Where the path is a symbolic
+// link, or a chain of them, the file replaced is the one they lead to (it may
+// not exist yet), and the links stay. The new file is created exclusively
+// under a name of its own for each replacement, never following a link, so
+// neither a file planted beside it nor another game storing at the same time
+// can take its place. In order: Begin, write `file`, SyncFileToDisk, fclose
+// it (and set `file` to null), Rename, SyncFolder; Abandon after any failure.
+constexpr int FILE_REPLACEMENT_NAME_SIZE = 256;
+struct FileReplacement {
+    FILE* file = nullptr;                             // the new contents go here
+    int folder = -1;                                  // the folder of the file replaced
+    char name[FILE_REPLACEMENT_NAME_SIZE] = {};       // the file replaced, in that folder
+    char temporary[FILE_REPLACEMENT_NAME_SIZE] = {};  // the new file until its rename
+};
+// Creates the new file: 0, or an errno value (nothing is left behind). Only a
+// regular file, or none yet, can be replaced.
+int BeginFileReplacement(const char* path, FileReplacement* replacement);
+// Renames the new file over the old one: 0, or -1.
+int RenameFileReplacement(FileReplacement* replacement);
+// Makes the rename durable too: 0, or -1.
+int SyncFileReplacementFolder(FileReplacement* replacement);
+// Closes what is still open and removes the new file unless it was renamed.
+void AbandonFileReplacement(FileReplacement* replacement);

@@ -97,7 +97,7 @@ bool Fail(std::string* error, const char* reason) {
 
 }  // namespace
 
-bool DecodePng(const uint8_t* data, size_t size, DecodedPng& out, std::string* error) {
+bool DecodePng(const uint8_t* data, size_t size, DecodedPng& out, std::string* error, const PngSizeCheck& allow) {
     out = DecodedPng();
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return Fail(error, "not a PNG file");
     if (const char* reason = CheckChunks(data, size)) return Fail(error, reason);
@@ -116,6 +116,10 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedPng& out, std::string* e
     if (ok && (width == 0 || height == 0 || width > PNG_MAX_SIDE || height > PNG_MAX_SIDE ||
                static_cast<long long>(width) * height > PNG_MAX_PIXELS)) {
         std::snprintf(src.error, sizeof src.error, "picture too large");
+        ok = false;
+    }
+    if (ok && allow && !allow(static_cast<int>(width), static_cast<int>(height))) {
+        std::snprintf(src.error, sizeof src.error, "picture beyond the budget of all pictures");
         ok = false;
     }
     std::vector<uint32_t> pixels;

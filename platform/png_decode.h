@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,13 @@ struct DecodedPng {
     std::vector<uint32_t> pixels;  // row after row, 0xAARRGGBB
 };
 
+// Asked with the picture's size once its header has been read, before its
+// pixels are allocated; false refuses the picture.
+using PngSizeCheck = std::function<bool(int width, int height)>;
+
 // False, with a reason in `error`, for anything that is not a whole, sound PNG
-// within the limits above.
-bool DecodePng(const uint8_t* data, size_t size, DecodedPng& out, std::string* error = nullptr);
+// within the limits above and allowed by `allow`.
+bool DecodePng(const uint8_t* data, size_t size, DecodedPng& out, std::string* error = nullptr,
+               const PngSizeCheck& allow = nullptr);
 
 }  // namespace platform

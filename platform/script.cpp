@@ -5,6 +5,7 @@
 // when the window closes, which frames are saved as pictures and when the run
 // must end. Frame F is everything the game does after flip F-1 up to flip F.
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -343,9 +344,12 @@ bool ParseScript(const std::string& text, Script& into, std::string& error) {
 
 // The picture as the player would have seen it: the back buffer at the flip.
 bool WritePng(const std::string& path, std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "wbe");
+    int fd = OpenOutputFile(path.c_str(), false, &error);
+    if (fd < 0) return false;
+    FILE* file = fdopen(fd, "wb");
     if (!file) {
         error = std::strerror(errno);
+        ::close(fd);
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -425,8 +429,11 @@ void ScriptAfterFlip() {
     if (headless) {
         for (const Shot& shot : script.shots) {
             std::string error;
+            // A shot that cannot be written, or is refused, is not written;
+            // the run goes on as it would have.
             if (shot.frame == finished && !WritePng(shot.path, error)) {
-                std::fprintf(stderr, "shot %d %s: %s\n", finished, shot.path.c_str(), error.c_str());
+                std::fprintf(stderr, "shot %d %s: not written (%s)\n", finished, EscapeLineBreaks(shot.path).c_str(),
+                             error.c_str());
             }
         }
     }

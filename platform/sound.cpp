@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +41,11 @@
 #include "platform.h"
 
 namespace platform {
+
+// About four times what the sample data's sounds take (6.2 MB: 1.6 MB of
+// effects decoded, 4.6 MB of music kept compressed).
+LoadBudget soundBudget{24LL << 20};
+
 namespace {
 
 constexpr int SAMPLE_RATE = 44100;
@@ -61,6 +67,11 @@ constexpr int64_t MAX_SOUND_MS = 10 * 60 * 1000;
 // between; a test moves it to stream short fixtures.
 constexpr int DEFAULT_STREAM_FROM_MS = 8000;
 std::atomic<int> streamFromMs{DEFAULT_STREAM_FROM_MS};
+// What a WAV may say of itself: the rates and sample formats the mixer's
+// converter takes, and no more channels than a surround file has.
+constexpr uint32_t MIN_WAV_RATE = 8000;
+constexpr uint32_t MAX_WAV_RATE = 192000;
+constexpr uint16_t MAX_WAV_CHANNELS = 8;
 
 // A loaded sound, shared by a handle and its duplicates. Exactly one of
 // `chunk` and `compressed` is set, or neither for a sound loaded while no
@@ -69,9 +80,11 @@ struct SoundData {
     Mix_Chunk* chunk = nullptr;       // decoded, in the opened format
     std::vector<uint8_t> compressed;  // streamed: the file as it came from the archive
     int64_t streamFrames = 0;         // streamed: its length in frames of the opened rate
+    long long budgeted = 0;           // its share of soundBudget
     SoundData() = default;
     ~SoundData() {
         if (chunk) Mix_FreeChunk(chunk);
+        soundBudget.Give(budgeted);
     }
     SoundData(const SoundData&) = delete;
     SoundData& operator=(const SoundData&) = delete;
@@ -188,68 +201,104 @@ bool EndConversion(SDL_AudioStream* stream, int channels) {
     return SDL_AudioStreamPut(stream, silence, bytes) == 0 && SDL_AudioStreamFlush(stream) == 0;
 }
 
-// Takes samples in the opened format or converts them, into a buffer of
-// exactly their length. Null when there are none or conversion fails.
-Mix_Chunk* ChunkFromSamples(const std::vector<int16_t>& samples, long rate, int channels) {
-    if (samples.empty()) return nullptr;
-    const size_t inBytes = samples.size() * sizeof(int16_t);
-    Uint8* buffer = nullptr;
-    size_t bytes = 0;
-    if (!NeedsConversion(rate, channels)) {
-        buffer = static_cast<Uint8*>(SDL_malloc(inBytes));
-        if (!buffer) return nullptr;
-        std::memcpy(buffer, samples.data(), inBytes);
-        bytes = inBytes;
-    } else {
-        SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate),
-                                                     openedFormat, static_cast<Uint8>(openedChannels), openedFrequency);
-        if (!stream) return nullptr;
-        bool ok = inBytes <= static_cast<size_t>(INT32_MAX) &&
-                  SDL_AudioStreamPut(stream, samples.data(), static_cast<int>(inBytes)) == 0 &&
-                  EndConversion(stream, channels);
-        // The converter gives its output in pieces; the buffer grows to what came.
-        std::vector<Uint8> converted;
+// A sound decoded whole, growing in the opened format as its samples come:
+// converted on the way, so no copy of it at the file's own rate is ever kept.
+struct ChunkBuilder {
+    long rate = 0;
+    int channels = 0;
+    SDL_AudioStream* convert = nullptr;  // null when the samples come in the opened format
+    Uint8* bytes = nullptr;              // SDL_malloc'd: the chunk takes it over
+    size_t size = 0, capacity = 0;
+    int64_t framesIn = 0;  // at the file's rate
+    bool failed = false;
+    ~ChunkBuilder() {
+        if (convert) SDL_FreeAudioStream(convert);
+        SDL_free(bytes);
+    }
+    // Room for `more` bytes; false past the budget of a sound decoded whole.
+    bool Reserve(size_t more) {
+        const size_t limit = static_cast<size_t>(MAX_DECODED_FRAMES) * static_cast<size_t>(openedBytesPerFrame);
+        if (more > limit || size > limit - more) return false;
+        if (size + more <= capacity) return true;
+        size_t grown = std::min(limit, std::max(size + more, capacity + capacity / 2));
+        Uint8* larger = static_cast<Uint8*>(SDL_realloc(bytes, grown));
+        if (!larger) return false;
+        bytes = larger;
+        capacity = grown;
+        return true;
+    }
+    // Moves what the converter has ready into the chunk.
+    void Drain() {
         Uint8 piece[16384];
         int got = 0;
-        while (ok && (got = SDL_AudioStreamGet(stream, piece, sizeof piece)) > 0)
-            converted.insert(converted.end(), piece, piece + got);
-        SDL_FreeAudioStream(stream);
-        // The sound's own length at the opened rate; the rest is the padding.
-        const size_t frames = static_cast<size_t>(
-            (static_cast<int64_t>(samples.size() / static_cast<size_t>(channels)) * openedFrequency + rate / 2) / rate);
-        bytes = std::min(converted.size(), frames * static_cast<size_t>(openedBytesPerFrame));
-        if (bytes > 0) buffer = static_cast<Uint8*>(SDL_malloc(bytes));
-        if (buffer) std::memcpy(buffer, converted.data(), bytes);
-        bytes -= bytes % static_cast<size_t>(openedBytesPerFrame);
-        if (bytes == 0) {
-            SDL_free(buffer);
-            return nullptr;
+        while (!failed && (got = SDL_AudioStreamGet(convert, piece, sizeof piece)) > 0) {
+            if (!Reserve(static_cast<size_t>(got))) failed = true;
+            else std::memcpy(bytes + size, piece, static_cast<size_t>(got)), size += static_cast<size_t>(got);
         }
+        if (got < 0) failed = true;
     }
+};
+
+// Starts a chunk of samples of `rate` and `channels` (16-bit), with room for
+// `expectedFrames` of the opened rate.
+bool StartChunk(ChunkBuilder& builder, long rate, int channels, int64_t expectedFrames) {
+    builder.rate = rate;
+    builder.channels = channels;
+    if (NeedsConversion(rate, channels)) {
+        builder.convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate),
+                                             openedFormat, static_cast<Uint8>(openedChannels), openedFrequency);
+        if (!builder.convert) return false;
+    }
+    return builder.Reserve(static_cast<size_t>(std::max<int64_t>(expectedFrames, 1)) *
+                           static_cast<size_t>(openedBytesPerFrame));
+}
+
+void AddSamples(ChunkBuilder& builder, const int16_t* samples, size_t count) {
+    if (builder.failed || count == 0) return;
+    builder.framesIn += static_cast<int64_t>(count / static_cast<size_t>(builder.channels));
+    const size_t bytes = count * sizeof(int16_t);
+    if (!builder.convert) {
+        if (!builder.Reserve(bytes)) builder.failed = true;
+        else std::memcpy(builder.bytes + builder.size, samples, bytes), builder.size += bytes;
+        return;
+    }
+    if (SDL_AudioStreamPut(builder.convert, samples, static_cast<int>(bytes)) != 0) builder.failed = true;
+    builder.Drain();
+}
+
+// The chunk of exactly the sound's length; null when there is none or a step failed.
+Mix_Chunk* FinishChunk(ChunkBuilder& builder) {
+    if (builder.convert && !builder.failed) {
+        if (!EndConversion(builder.convert, builder.channels)) builder.failed = true;
+        builder.Drain();
+    }
+    // The sound's own length at the opened rate; the rest is the padding.
+    const size_t frames =
+        static_cast<size_t>((builder.framesIn * openedFrequency + builder.rate / 2) / std::max<long>(builder.rate, 1));
+    size_t bytes = std::min(builder.size, frames * static_cast<size_t>(openedBytesPerFrame));
+    bytes -= bytes % static_cast<size_t>(openedBytesPerFrame);
+    if (builder.failed || bytes == 0) return nullptr;
     Mix_Chunk* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
-    if (!chunk) {
-        SDL_free(buffer);
-        return nullptr;
-    }
+    if (!chunk) return nullptr;
+    Uint8* fitted = static_cast<Uint8*>(SDL_realloc(builder.bytes, bytes));
     chunk->allocated = 1;  // Mix_FreeChunk frees the samples too
-    chunk->abuf = buffer;
+    chunk->abuf = fitted ? fitted : builder.bytes;
     chunk->alen = static_cast<Uint32>(bytes);
     chunk->volume = MIX_MAX_VOLUME;
+    builder.bytes = nullptr;
     return chunk;
 }
 
 // Decodes an opened MP3 whole, at most MAX_DECODED_FRAMES; null when it does
-// not decode.
-Mix_Chunk* DecodeWholeMp3(Mp3Decoder& decoder) {
-    std::vector<int16_t> samples;
-    const size_t maxSamples = static_cast<size_t>(MAX_DECODED_FRAMES) * static_cast<size_t>(decoder.channels);
+// not decode. `expectedFrames` (at the opened rate) is the length its scan gave.
+Mix_Chunk* DecodeWholeMp3(Mp3Decoder& decoder, int64_t expectedFrames) {
+    ChunkBuilder builder;
+    if (!StartChunk(builder, decoder.rate, decoder.channels, expectedFrames)) return nullptr;
     unsigned char buffer[16384];
-    for (;;) {
+    while (!builder.failed) {
         size_t done = 0;
         int result = mpg123_read(decoder.handle, buffer, sizeof buffer, &done);
-        const int16_t* decoded = reinterpret_cast<const int16_t*>(buffer);
-        samples.insert(samples.end(), decoded, decoded + done / sizeof(int16_t));
-        if (samples.size() > maxSamples) return nullptr;
+        AddSamples(builder, reinterpret_cast<const int16_t*>(buffer), done / sizeof(int16_t));
         if (result == MPG123_DONE) break;
         // Only the formats allowed at the open can come, but never a change of rate mid-file.
         if (result == MPG123_NEW_FORMAT) {
@@ -262,7 +311,31 @@ Mix_Chunk* DecodeWholeMp3(Mp3Decoder& decoder) {
             return nullptr;
         }
     }
-    return ChunkFromSamples(samples, decoder.rate, decoder.channels);
+    return FinishChunk(builder);
+}
+
+// The bytes a sound of `frames` frames at `rate` takes decoded in the opened format.
+long long DecodedBytes(int64_t frames, int64_t rate) {
+    return (frames * openedFrequency + rate - 1) / rate * openedBytesPerFrame;
+}
+
+// Makes the sound's share of the budget `bytes`; false (the share unchanged)
+// when the budget cannot give that much.
+bool SetShare(SoundData& sound, long long bytes) {
+    if (bytes > sound.budgeted && !soundBudget.Take(bytes - sound.budgeted)) return false;
+    if (bytes < sound.budgeted) soundBudget.Give(sound.budgeted - bytes);
+    sound.budgeted = bytes;
+    return true;
+}
+
+// A sound decoded whole: `decode` runs only once the length it will take,
+// `expectedBytes`, fits the budget, and the share is then set to what it took.
+std::shared_ptr<SoundData> DecodedSound(long long expectedBytes, const std::function<Mix_Chunk*()>& decode) {
+    auto sound = std::make_shared<SoundData>();
+    if (!SetShare(*sound, expectedBytes)) return nullptr;
+    sound->chunk = decode();
+    if (!sound->chunk || !SetShare(*sound, sound->chunk->alen)) return nullptr;
+    return sound;
 }
 
 // Loads an MP3: decoded whole when short, kept compressed when long. A long
@@ -285,15 +358,17 @@ std::shared_ptr<SoundData> LoadMp3(std::vector<uint8_t>&& bytes) {
                 result = mpg123_read(decoder.handle, buffer, sizeof buffer, &done);
             if (done > 0) {
                 sound = std::make_shared<SoundData>();
-                sound->streamFrames = frames * openedFrequency / decoder.rate;
-                sound->compressed = std::move(bytes);
+                if (SetShare(*sound, static_cast<long long>(bytes.size()))) {
+                    sound->streamFrames = frames * openedFrequency / decoder.rate;
+                    sound->compressed = std::move(bytes);
+                } else {
+                    sound.reset();
+                }
             }
         } else if (frames > 0) {
-            Mix_Chunk* chunk = DecodeWholeMp3(decoder);
-            if (chunk) {
-                sound = std::make_shared<SoundData>();
-                sound->chunk = chunk;
-            }
+            const long long expected = DecodedBytes(frames, decoder.rate);
+            sound = DecodedSound(
+                expected, [&decoder, expected] { return DecodeWholeMp3(decoder, expected / openedBytesPerFrame); });
         }
     }
     CloseMp3(decoder);
@@ -309,13 +384,38 @@ void ShrinkChunk(Mix_Chunk* chunk) {
 }
 
 uint32_t Little32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t Little16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// The frames of a WAV's data chunk of `size` bytes at its own rate, from its
+// format chunk; 0 when the format is none the mixer plays exactly or its
+// fields disagree. The length comes from the sample rate, the channels and
+// the sample size alone: a byte rate that says otherwise makes it a forgery,
+// not a shorter sound.
+int64_t WavFrames(const uint8_t* format, size_t formatSize, size_t size, uint32_t* rate) {
+    constexpr uint16_t PCM = 1, FLOAT = 3, EXTENSIBLE = 0xFFFE;
+    uint16_t tag = Little16(format);
+    const uint16_t channels = Little16(format + 2);
+    *rate = Little32(format + 4);
+    const uint32_t byteRate = Little32(format + 8);
+    const uint16_t blockAlign = Little16(format + 12);
+    const uint16_t bits = Little16(format + 14);
+    // The extensible form names its sample format in the first bytes of its GUID.
+    if (tag == EXTENSIBLE) tag = formatSize >= 40 ? Little16(format + 24) : 0;
+    const bool known = (tag == PCM && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
+                       (tag == FLOAT && (bits == 32 || bits == 64));
+    if (!known || channels == 0 || channels > MAX_WAV_CHANNELS || *rate < MIN_WAV_RATE || *rate > MAX_WAV_RATE)
+        return 0;
+    if (blockAlign != channels * (bits / 8) || byteRate != *rate * blockAlign) return 0;
+    return static_cast<int64_t>(size / blockAlign);
+}
 
 // The mixer's WAV loader allocates what the header declares before it reads,
 // so it only ever sees a WAV rebuilt here: the format chunk as it came and a
 // data chunk whose length is what the file really holds. A data chunk that
-// declares more than follows, or a sound longer than MAX_DECODED_MS, is
-// refused (empty result).
-std::vector<uint8_t> TrustedWav(const std::vector<uint8_t>& bytes) {
+// declares more than follows, a format it cannot tell the length of, or a
+// sound longer than MAX_DECODED_MS, is refused (empty result). `frames` and
+// `rate` give the sound's length.
+std::vector<uint8_t> TrustedWav(const std::vector<uint8_t>& bytes, int64_t* frames, uint32_t* rate) {
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return {};
     const uint8_t* format = nullptr;
@@ -329,8 +429,8 @@ std::vector<uint8_t> TrustedWav(const std::vector<uint8_t>& bytes) {
             formatSize = size;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!format || formatSize < 16 || formatSize > 1024) return {};
-            const uint32_t bytesPerSecond = Little32(format + 8);
-            if (bytesPerSecond == 0 || static_cast<int64_t>(size) * 1000 / bytesPerSecond > MAX_DECODED_MS) return {};
+            *frames = WavFrames(format, formatSize, size, rate);
+            if (*frames <= 0 || *frames * 1000 / *rate > MAX_DECODED_MS) return {};
             std::vector<uint8_t> wav;
             auto put = [&wav](const void* data, size_t length) {
                 const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -373,23 +473,25 @@ std::shared_ptr<SoundData> ReadAndDecode(const std::wstring& path) {
     if (!audioOpen) return std::make_shared<SoundData>();
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
     if (LooksLikeMp3(bytes)) return LoadMp3(std::move(bytes));
-    bytes = TrustedWav(bytes);
+    int64_t frames = 0;
+    uint32_t rate = 0;
+    bytes = TrustedWav(bytes, &frames, &rate);
     if (bytes.empty()) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return nullptr;
-    // Closed here: some of the mixer's failure paths forget to free it.
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
-    SDL_RWclose(rw);
-    if (!chunk) return nullptr;
-    // A stream that decodes to nothing is as broken as one that does not decode.
-    if (chunk->alen == 0) {
-        Mix_FreeChunk(chunk);
-        return nullptr;
-    }
-    ShrinkChunk(chunk);
-    auto sound = std::make_shared<SoundData>();
-    sound->chunk = chunk;
-    return sound;
+    return DecodedSound(DecodedBytes(frames, rate), [&bytes]() -> Mix_Chunk* {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        if (!rw) return nullptr;
+        // Closed here: some of the mixer's failure paths forget to free it.
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+        SDL_RWclose(rw);
+        if (!chunk) return nullptr;
+        // A stream that decodes to nothing is as broken as one that does not decode.
+        if (chunk->alen == 0) {
+            Mix_FreeChunk(chunk);
+            return nullptr;
+        }
+        ShrinkChunk(chunk);
+        return chunk;
+    });
 }
 
 // ---- Streaming voices --------------------------------------------------------

@@ -382,9 +382,13 @@ void ShutDownWindow() {
     presenter = PRESENT_NONE;
 }
 
+// A start-up problem as the player reads it on stderr: named after the game
+// (the window's title, set before the start), not after the call that met it.
+const char* GameName() { return settings.title.empty() ? "the game" : settings.title.c_str(); }
+
 int InitReal() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "DxLib_Init: no display (%s)\n", SDL_GetError());
+        std::fprintf(stderr, "%s: no display to show the window on (%s)\n", GameName(), SDL_GetError());
         SDL_Quit();
         return -1;
     }
@@ -392,7 +396,7 @@ int InitReal() {
     // Without a display SDL falls back to a driver that shows nothing; only
     // the scripted mode may run without a window.
     if (!invisibleVideoAllowed && (DriverIs("offscreen") || DriverIs("dummy"))) {
-        std::fprintf(stderr, "DxLib_Init: no display (SDL's %s video driver shows no window)\n",
+        std::fprintf(stderr, "%s: no display to show the window on (SDL's %s video driver shows none)\n", GameName(),
                      SDL_GetCurrentVideoDriver());
         SDL_Quit();
         sdlStarted = false;
@@ -400,11 +404,11 @@ int InitReal() {
     }
     // Without controller support the game still runs on the keyboard.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "DxLib_Init: no controller support (%s)\n", SDL_GetError());
+        std::fprintf(stderr, "%s: no controller support (%s)\n", GameName(), SDL_GetError());
     }
     window = CreateGameWindow();
     if (!window || !StartPresenter()) {
-        std::fprintf(stderr, "DxLib_Init: no window (%s)\n", SDL_GetError());
+        std::fprintf(stderr, "%s: the window did not open (%s)\n", GameName(), SDL_GetError());
         ShutDownWindow();
         SDL_Quit();
         sdlStarted = false;

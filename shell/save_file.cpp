@@ -11,9 +11,6 @@ SaveStepProbe saveStepProbe = nullptr;
 
 static const char SAVE_SIGNATURE[8] = {'S', 'A', 'V', 'E', 'N', 'P', 'K', '0'};
 static const char SAVE_PATH[] = "save.dat";
-// A store writes here first and renames it over save.dat, so a crash, a kill
-// or a full disk leaves either the old file or the new one, never a short one.
-static const char SAVE_TEMP_PATH[] = "save.dat.tmp";
 constexpr int LAST_STAGE_REACHED = 21;  // after the staff roll
 
 [[noreturn]] static void FailSaveFile() { ShowFatalError(L"セーブデータの読み書きに失敗しました。"); }
@@ -63,14 +60,18 @@ SaveBytesVerdict ApplySaveBytes(const uint8_t* bytes, size_t size) {
 
 static bool StepAllowed(int step) { return saveStepProbe == nullptr || saveStepProbe(step); }
 
-// Writes the bytes through the temporary file and renames it over save.dat.
-// On any failure the temporary file is removed and save.dat is as it was.
+// Writes the bytes to a new file beside save.dat (beside the file it links
+// to, when it is a link) and renames that over it, so a crash, a kill or a
+// full disk leaves either the old file or the new one, never a short one. On
+// a failure before the rename the new file is removed and save.dat is as it
+// was.
 static bool StoreSaveBytes(const uint8_t bytes[SAVE_SIZE]) {
     // One write per field, in the order of the record.
     static const int FIELD_SIZES[] = {8, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     int step = 1;
-    FILE* file = nullptr;
-    if (!StepAllowed(step++) || fopen_s(&file, SAVE_TEMP_PATH, "wb") != 0 || file == nullptr) return false;
+    FileReplacement replacement;
+    if (!StepAllowed(step++) || BeginFileReplacement(SAVE_PATH, &replacement) != 0) return false;
+    FILE* file = replacement.file;
     bool written = true;
     size_t offset = 0;
     for (int size : FIELD_SIZES) {
@@ -84,9 +85,12 @@ static bool StoreSaveBytes(const uint8_t bytes[SAVE_SIZE]) {
     if (written) written = StepAllowed(step++) && SyncFileToDisk(file) == 0;
     // The close can be the first to report a full disk: its result counts too.
     bool closed = std::fclose(file) == 0;
+    replacement.file = nullptr;
     if (written) written = StepAllowed(step++) && closed;
-    if (written) written = StepAllowed(step++) && std::rename(SAVE_TEMP_PATH, SAVE_PATH) == 0;
-    if (!written) std::remove(SAVE_TEMP_PATH);
+    if (written) written = StepAllowed(step++) && RenameFileReplacement(&replacement) == 0;
+    // Without this the new name may not outlast a crash.
+    if (written) written = StepAllowed(step++) && SyncFileReplacementFolder(&replacement) == 0;
+    AbandonFileReplacement(&replacement);
     return written;
 }
 

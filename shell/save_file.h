@@ -30,9 +30,9 @@ SaveBytesVerdict ApplySaveBytes(const uint8_t* bytes, size_t size);
 // The 23 bytes a store writes for the current progress and options.
 void BuildSaveBytes(uint8_t out[SAVE_SIZE]);
 
-// Every step of a store (opening the temporary file, each field's write, the
-// flush, the sync, the close, the rename) asks this probe first when one is
-// set; false makes the step fail as a full disk would. Tests use it to fail or
+// Every step of a store (creating the new file, each field's write, the
+// flush, the sync, the close, the rename, the folder's sync) asks this probe
+// first when one is set; false makes the step fail as a full disk would. Tests use it to fail or
 // end the process at each step in turn.
 using SaveStepProbe = bool (*)(int step);
 extern SaveStepProbe saveStepProbe;

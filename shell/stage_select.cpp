@@ -14,7 +14,11 @@ static int HighestStageReached() { return reachedStage[difficulty]; }
 
 void HandleStageSelectInput() {
     MenuPresses keys = ReadMenuKeys(true);
-    MoveMenuCursor(keys, menuScreen == MENU_REPLAY_CONFIRM ? 2 : STAGE_COUNT);
+    MoveMenuCursor(keys);
+    // Here, unlike the other screens, the cursor is kept on the list before a
+    // confirm looks at it: a stage index moved past either end would start or
+    // replay a stage that does not exist.
+    ClampMenuCursor(menuScreen == MENU_REPLAY_CONFIRM ? 2 : STAGE_COUNT);
     int r = HighestStageReached();
     if (keys.pressed[MENU_KEY_CONFIRM]) {
         int c = menuCursor;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "archive_key.h"
+#include "core/map_format.h"
 #include "platform/platform.h"
 #include "shell/fade.h"
 #include "shell/loading_screen.h"
@@ -121,6 +122,12 @@ int RunGame(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     hammerVoice2 = DuplicateSoundMem(soundHandles[SOUND_HAMMER]);
     for (int i = 0; i < BGM_COUNT; i++) ChangeVolumeSoundMem(BGM_VOLUME, bgmHandles[i]);
+    // A tile sheet too small for its 240 cells would leave the terrain it
+    // lacks invisible: treat it as the broken texture it is. The last cell's
+    // far corner lies inside only a sheet that holds every cell.
+    int lastTileCorner = DerivationGraph(TILE_SIZE - 1, TILE_SIZE - 1, 1, 1, tileGraph[TILE_CELLS - 1]);
+    if (lastTileCorner == -1) ShowFatalError(L"テクスチャーの読み込みに失敗しました。");
+    DeleteGraph(lastTileCorner);
     magicBallGraph = DerivationGraph(416, 0, 96, 96, textureHandles[TEX_BOSS4]);
     // A boss sheet too small for the ball would give invisible balls that
     // still hurt: treat it as the broken texture it is.

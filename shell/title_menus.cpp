@@ -44,7 +44,7 @@ void ClampMenuCursor(int rows) {
     if (menuCursor > rows - 1) menuCursor = rows - 1;
 }
 
-void MoveMenuCursor(const MenuPresses& keys, int rows) {
+void MoveMenuCursor(const MenuPresses& keys) {
     if (keys.pressed[MENU_KEY_UP]) {
         menuCursor -= 1;
         PlaySoundEffect(SOUND_SELECT1);
@@ -53,9 +53,6 @@ void MoveMenuCursor(const MenuPresses& keys, int rows) {
         menuCursor += 1;
         PlaySoundEffect(SOUND_SELECT1);
     }
-    // Clamped before a confirm in the same frame looks at it, so the confirm
-    // acts on a row that exists and on the one that is then drawn.
-    ClampMenuCursor(rows);
 }
 
 void PlayConfirmSound() { PlaySoundEffect(SOUND_SELECT2); }
@@ -82,9 +79,13 @@ static void DrawMenuRows(const wchar_t* const* rows, const int* ys, int count, i
     for (int i = 0; i < count; i++) DrawCentredText(320, ys[i], rows[i], font24, i == menuCursor ? Cyan() : White());
 }
 
+// Each screen below moves the cursor, acts on a confirm and only then keeps
+// the cursor on its rows: a move and a confirm in one frame confirm the moved
+// cursor, and one moved past either end confirms nothing. The confirm sound
+// still plays then: it answers the key, not the row.
 static void RunTopMenu() {
     MenuPresses keys = ReadMenuKeys(false);
-    MoveMenuCursor(keys, 4);
+    MoveMenuCursor(keys);
     if (keys.pressed[MENU_KEY_CONFIRM]) {
         switch (menuCursor) {
         case 0:
@@ -97,7 +98,7 @@ static void RunTopMenu() {
             menuScreen = MENU_OPTIONS;
             menuCursor = 0;
             break;
-        default:
+        case 3:
             // Nothing is stored: the options changed since the last save are dropped.
             DxLib_End();
             std::exit(0);
@@ -105,6 +106,7 @@ static void RunTopMenu() {
         PlayConfirmSound();
     }
     RefreshMenuKeys(keys, false);
+    ClampMenuCursor(4);
     if (menuScreen != MENU_TITLE) return;
     static const wchar_t* const ROWS[] = {L"ゲームスタート", L"あそびかた", L"オプション", L"おしまい"};
     static const int YS[] = {200, 240, 280, 320};
@@ -120,6 +122,7 @@ static void RunDifficultyMenu() {
         {L"敵は最多、アイテム入手は困難。", L"ボスは強い。上級者向け。", L"全20ステージ(ボス面4ステージ)。"},
         {L"タイトルへ戻ります。", nullptr, nullptr},
     };
+    // Drawn before its input, with the cursor as the last frame left it.
     ClampMenuCursor(4);
     DrawCentredText(320, 100, L"難易度を選択してください。", font24, White());
     for (int line = 0; line < 3; line++) {
@@ -129,25 +132,27 @@ static void RunDifficultyMenu() {
     DrawMenuRows(ROWS, YS, 4, 18);
 
     MenuPresses keys = ReadMenuKeys(false);
-    MoveMenuCursor(keys, 4);
+    MoveMenuCursor(keys);
     if (keys.pressed[MENU_KEY_CONFIRM]) {
-        if (menuCursor <= DIFFICULTY_HARD) {
+        if (menuCursor >= DIFFICULTY_EASY && menuCursor <= DIFFICULTY_HARD) {
             difficulty = menuCursor;
             menuScreen = MENU_CONTINUE_OR_NEW;
-        } else {
+            menuCursor = 0;
+        } else if (menuCursor == 3) {
             menuScreen = MENU_TITLE;
+            menuCursor = 0;
         }
-        menuCursor = 0;
         PlayConfirmSound();
     }
     RefreshMenuKeys(keys, false);
+    ClampMenuCursor(4);
 }
 
 // True when "つづきから" has opened the stage select, which then reads the
 // keys in this same frame.
 static bool RunContinueOrNewMenu() {
     MenuPresses keys = ReadMenuKeys(false);
-    MoveMenuCursor(keys, 3);
+    MoveMenuCursor(keys);
     if (keys.pressed[MENU_KEY_CONFIRM]) {
         PlayConfirmSound();
         if (menuCursor == 0) {
@@ -163,12 +168,13 @@ static bool RunContinueOrNewMenu() {
                                  starsPerDifficulty[difficulty] == 0;
             // The cursor stays on row 1, so the question opens on "いいえ".
             menuScreen = nothingToLose ? MENU_FRESH_START : MENU_ERASE_CONFIRM;
-        } else {
+        } else if (menuCursor == 2) {
             menuScreen = MENU_DIFFICULTY;
             menuCursor = 0;
         }
     }
     RefreshMenuKeys(keys, false);
+    ClampMenuCursor(3);
     if (menuScreen != MENU_CONTINUE_OR_NEW) return false;
     static const wchar_t* const ROWS[] = {L"つづきから", L"はじめから", L"もどる"};
     static const int YS[] = {200, 240, 280};
@@ -178,7 +184,7 @@ static bool RunContinueOrNewMenu() {
 
 static void RunEraseConfirm() {
     MenuPresses keys = ReadMenuKeys(false);
-    MoveMenuCursor(keys, 2);
+    MoveMenuCursor(keys);
     if (keys.pressed[MENU_KEY_CONFIRM]) {
         if (menuCursor == 0) {
             reachedStage[difficulty] = 1;
@@ -189,13 +195,15 @@ static void RunEraseConfirm() {
             AccessSaveFile(SAVE_STORE);
             KeepLifeAndStarsForPlay();
             menuScreen = MENU_LEAVE_TITLE;
-        } else {
+            menuCursor = 0;
+        } else if (menuCursor == 1) {
             menuScreen = MENU_CONTINUE_OR_NEW;
+            menuCursor = 0;
         }
-        menuCursor = 0;
         PlayConfirmSound();
     }
     RefreshMenuKeys(keys, false);
+    ClampMenuCursor(2);
     if (menuScreen != MENU_ERASE_CONFIRM) return;
     DrawCentredText(320, 140, L"セーブデータが残ってます。消去していいですか？", font24, White());
     static const wchar_t* const ROWS[] = {L"はい", L"いいえ"};
@@ -211,7 +219,7 @@ static void RunFreshStart() {
 
 static void RunOptionsMenu() {
     MenuPresses keys = ReadMenuKeys(false);
-    MoveMenuCursor(keys, 4);
+    MoveMenuCursor(keys);
     if (keys.pressed[MENU_KEY_CONFIRM]) {
         switch (menuCursor) {
         case 0:
@@ -225,7 +233,7 @@ static void RunOptionsMenu() {
         case 2:
             fpsShown ^= 1;
             break;
-        default:
+        case 3:
             menuScreen = MENU_TITLE;
             menuCursor = 2;
             break;
@@ -234,6 +242,7 @@ static void RunOptionsMenu() {
         PlayConfirmSound();
     }
     RefreshMenuKeys(keys, false);
+    ClampMenuCursor(4);
     if (menuScreen != MENU_OPTIONS) return;
     static const wchar_t* const LABELS[] = {L"音楽", L"効果音", L"FPS表示"};
     const uint8_t* values[] = {&bgmEnabled, &seEnabled, &fpsShown};

@@ -39,9 +39,10 @@ struct MenuPresses {
 MenuPresses ReadMenuKeys(bool withBack);
 // Remembers the keys read for the next frame.
 void RefreshMenuKeys(const MenuPresses& keys, bool withBack);
-// Moves the cursor by the presses of Up and Down, with the select sound, and
-// keeps it on the screen's rows 0..rows-1.
-void MoveMenuCursor(const MenuPresses& keys, int rows);
+// Moves the cursor by the presses of Up and Down, with the select sound; it
+// may then stand outside the screen's rows until ClampMenuCursor.
+void MoveMenuCursor(const MenuPresses& keys);
+// Keeps the cursor on the rows 0..rows-1.
 void ClampMenuCursor(int rows);
 void PlayConfirmSound();
 // A text centred on centreX, in white unless a colour is given.

@@ -146,11 +146,6 @@ void Catch() {
 
 }  // namespace
 
-int MoveUnlessFarAway(int position, int velocity) {
-    if (position > FARTHEST_MOVER_POSITION || position < -FARTHEST_MOVER_POSITION) return position;
-    return position + velocity;
-}
-
 void ApplyBarrierHit() {
     if (barrierCooldown == 0) {
         barrierHits -= 1;

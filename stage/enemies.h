@@ -5,6 +5,7 @@
 
 #include "core/map_format.h"
 #include "core/routes.h"
+#include "core/walker.h"  // MoveUnlessFarAway
 
 constexpr int MAX_ENEMIES_PER_KIND = MAP_MAX_ENEMIES_PER_KIND;
 constexpr int MAX_ROUTE_MARKERS = MAP_MAX_ROUTE_MARKERS;
@@ -51,10 +52,3 @@ void ApplyDamageRule();
 // The barrier half of the rule on its own: a hit only while the cooldown is
 // over, and the barrier ends when its hits reach -1.
 void ApplyBarrierHit();
-
-// A route follower off the map never meets a marker again and walks on for
-// good. Beyond this distance it stops, so that its position cannot overflow
-// however long the stage runs; no map reaches a thirtieth of it.
-constexpr int FARTHEST_MOVER_POSITION = 1 << 20;
-// position + velocity, or position unchanged once it is that far out.
-int MoveUnlessFarAway(int position, int velocity);

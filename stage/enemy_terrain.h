@@ -1,6 +1,6 @@
 // What the walkers, the jumpers and the big flyer's shots stand on and bump
-// into: a fixed set of terrain codes, whatever the switches say, which is not
-// the set that is solid for the player.
+// into: the enemies' fixed set of terrain codes (IsEnemySolid), whatever the
+// switches say, which is not the set that is solid for the player.
 #pragma once
 
 #include "core/map_format.h"

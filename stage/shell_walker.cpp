@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "common/play_state.h"
+#include "core/walker.h"
 #include "platform/platform.h"
 #include "stage/assets.h"
 #include "stage/camera.h"
 #include "stage/enemies.h"
-#include "stage/enemy_terrain.h"
 #include "stage/fireballs.h"
 #include "stage/pickups.h"
 #include "stage/pipes.h"
@@ -22,65 +22,31 @@ float enemy3PieceX[4][MAX_ENEMIES_PER_KIND], enemy3PieceY[4][MAX_ENEMIES_PER_KIN
 float enemy3PieceVelX[4][MAX_ENEMIES_PER_KIND], enemy3PieceVelY[4][MAX_ENEMIES_PER_KIND];
 int enemy3Count = 0;
 
-constexpr int WALKING = 0;
-constexpr int SHELL_AT_REST = 4;
-constexpr int SHELL_SLIDING = 5;
-constexpr int BREAKING = 6;
-constexpr int WALK_SPEED = 2;
-constexpr int SLIDE_SPEED = 4;
+constexpr int WALKING = WALKER_WALKING;
+constexpr int SHELL_AT_REST = WALKER_AT_REST;
+constexpr int SHELL_SLIDING = WALKER_SLIDING;
+constexpr int BREAKING = WALKER_BREAKING;
+constexpr int WALK_SPEED = WALKER_WALK_SPEED;
+constexpr int SLIDE_SPEED = WALKER_SLIDE_SPEED;
 constexpr int HITS_TO_BREAK = 12;
 constexpr int STRUCK_BY_A_SHELL = 255;
 constexpr float PIECE_GRAVITY = 0.3f;
 
 static bool InRange(float value, float low, float high) { return value >= low && value <= high; }
 
-// Walls turn a walker, bounce a sliding shell (counting the hit) and only
-// push a resting shell out. direction: -1 a wall to the right, 1 to the left.
-static void MeetWall(int i, int direction) {
-    if (enemy3State[i] == WALKING) enemy3VelX[i] = direction * WALK_SPEED;
-    else if (enemy3State[i] == SHELL_SLIDING) {
-        enemy3VelX[i] = direction * SLIDE_SPEED;
-        enemy3HitCount[i] += 1;
-    }
-}
-
-// The vertical speed is worked out anew in every frame: it falls 2 pixels a
-// frame unless a floor holds it.
+// The terrain rules are the core's, which the map checker follows too.
 static void TerrainStep(int i) {
-    int dy = 2;
-    int column = enemy3X[i] / 32;
-    int row = enemy3Y[i] / 32;
-    if (row < mapHeight) {
-        for (int k = row; k <= row + 1 && k < mapHeight; k++) {
-            for (int j = column; j <= column + 1 && j < mapWidth; j++) {
-                if (!IsEnemySolidCell(j, k)) continue;
-                int& x = enemy3X[i];
-                int& y = enemy3Y[i];
-                if (j * 32 - 28 < x && x < j * 32 + 28 && k * 32 - 36 < y && y < k * 32 - 24) {
-                    dy = 0;
-                    y = k * 32 - 32;
-                }
-                if (j * 32 - 26 < x && x < j * 32 + 26 && k * 32 + 16 < y && y < k * 32 + 28) {
-                    y = k * 32 + 28;
-                    dy = enemy3State[i] == SHELL_SLIDING ? 5 : 2;
-                }
-                if (j * 32 - 32 < x && x < j * 32 + 8 && k * 32 - 30 < y && y < k * 32 + 30) {
-                    x = j * 32 - 32;
-                    MeetWall(i, -1);
-                }
-                if (j * 32 - 8 < x && x < j * 32 + 32 && k * 32 - 30 < y && y < k * 32 + 30) {
-                    x = j * 32 + 32;
-                    MeetWall(i, 1);
-                }
-            }
-        }
-    }
-    // A walker that falls out of the map falls on for good, until it is far
-    // enough away to stand still.
-    if (enemy3State[i] == WALKING || enemy3State[i] == SHELL_SLIDING) {
-        enemy3X[i] = MoveUnlessFarAway(enemy3X[i], enemy3VelX[i]);
-    }
-    enemy3Y[i] = MoveUnlessFarAway(enemy3Y[i], dy);
+    WalkerBody body;
+    body.x = enemy3X[i];
+    body.y = enemy3Y[i];
+    body.velX = enemy3VelX[i];
+    body.state = enemy3State[i];
+    body.hitCount = enemy3HitCount[i];
+    StepWalkerTerrain(body, StageGrid());
+    enemy3X[i] = body.x;
+    enemy3Y[i] = body.y;
+    enemy3VelX[i] = body.velX;
+    enemy3HitCount[i] = body.hitCount;
 }
 
 static void PlayerTests(int i) {
@@ -155,12 +121,82 @@ static void Blow(int right, int left) {
     if (r == SHELL_AT_REST && l == SHELL_SLIDING) enemy3HitCount[right] = STRUCK_BY_A_SHELL;
 }
 
-static void ContactsWithOtherWalkers(int i) {
-    for (int a = 0; a < enemy3Count; a++) {
-        if (enemy3Alive[a] != 1) continue;
-        TurnAwayFrom(i, a);
-        TurnAwayFrom(a, i);
-        Blow(i, a);
+void ShellWalkerContact(int i, int a) {
+    if (enemy3Alive[a] != 1) return;
+    TurnAwayFrom(i, a);
+    TurnAwayFrom(a, i);
+    Blow(i, a);
+}
+
+// ---- Which walkers can touch ------------------------------------------------
+// Every contact needs two walkers at most 32 pixels apart both ways, so a
+// walker meets only those of its own 32-pixel column and the two beside it.
+// The walkers alive when a frame begins are kept in one list per column
+// (columns hashed into CONTACT_BUCKETS lists), each list in slot order, and a
+// walker that moves is put into its new column's list at once: a walker's
+// contacts then visit the walkers that can touch it in slot order, as a pass
+// over every slot would, and skip only those that cannot.
+constexpr int CONTACT_BUCKETS = 2048;  // a power of two, and more than three columns
+constexpr int NO_WALKER = -1;
+static int bucketFirst[CONTACT_BUCKETS];
+static int bucketOfWalker[MAX_ENEMIES_PER_KIND];
+static int nextInBucket[MAX_ENEMIES_PER_KIND];
+static int previousInBucket[MAX_ENEMIES_PER_KIND];
+
+static int BucketOfX(int x) { return (x >> 5) & (CONTACT_BUCKETS - 1); }
+
+void IndexShellWalkers() {
+    static int bucketLast[CONTACT_BUCKETS];
+    for (int b = 0; b < CONTACT_BUCKETS; b++) bucketFirst[b] = bucketLast[b] = NO_WALKER;
+    for (int i = 0; i < enemy3Count; i++) {
+        bucketOfWalker[i] = NO_WALKER;
+        if (enemy3Alive[i] != 1) continue;
+        int b = BucketOfX(enemy3X[i]);
+        bucketOfWalker[i] = b;
+        nextInBucket[i] = NO_WALKER;
+        previousInBucket[i] = bucketLast[b];
+        if (bucketLast[b] == NO_WALKER) bucketFirst[b] = i;
+        else nextInBucket[bucketLast[b]] = i;
+        bucketLast[b] = i;
+    }
+}
+
+void ShellWalkerMoved(int i) {
+    int from = bucketOfWalker[i];
+    int to = BucketOfX(enemy3X[i]);
+    if (from == NO_WALKER || from == to) return;
+    if (previousInBucket[i] == NO_WALKER) bucketFirst[from] = nextInBucket[i];
+    else nextInBucket[previousInBucket[i]] = nextInBucket[i];
+    if (nextInBucket[i] != NO_WALKER) previousInBucket[nextInBucket[i]] = previousInBucket[i];
+    int before = NO_WALKER;
+    int after = bucketFirst[to];
+    while (after != NO_WALKER && after < i) {
+        before = after;
+        after = nextInBucket[after];
+    }
+    previousInBucket[i] = before;
+    nextInBucket[i] = after;
+    if (before == NO_WALKER) bucketFirst[to] = i;
+    else nextInBucket[before] = i;
+    if (after != NO_WALKER) previousInBucket[after] = i;
+    bucketOfWalker[i] = to;
+}
+
+void ContactsWithNearbyWalkers(int i) {
+    // The three columns' lists merged in slot order.
+    int next[3];
+    for (int k = 0; k < 3; k++) next[k] = bucketFirst[BucketOfX(enemy3X[i] + (k - 1) * 32)];
+    for (;;) {
+        int k = -1;
+        for (int c = 0; c < 3; c++)
+            if (next[c] != NO_WALKER && (k < 0 || next[c] < next[k])) k = c;
+        if (k < 0) return;
+        int a = next[k];
+        next[k] = nextInBucket[a];
+        // Columns that share a list, far apart, are told apart here.
+        long long dx = static_cast<long long>(enemy3X[a]) - enemy3X[i];
+        long long dy = static_cast<long long>(enemy3Y[a]) - enemy3Y[i];
+        if (dx >= -32 && dx <= 32 && dy >= -32 && dy <= 32) ShellWalkerContact(i, a);
     }
 }
 
@@ -211,12 +247,16 @@ static void DrawWalker(int i, bool running) {
 
 void UpdateShellWalkers() {
     bool running = IsRunningFrame();
+    if (running) IndexShellWalkers();
     for (int i = 0; i < enemy3Count; i++) {
         if (enemy3Alive[i] != 1) continue;
         if (running) {
-            if (enemy3State[i] != BREAKING) TerrainStep(i);
+            if (enemy3State[i] != BREAKING) {
+                TerrainStep(i);
+                ShellWalkerMoved(i);
+            }
             PlayerTests(i);
-            if (enemy3State[i] != BREAKING) ContactsWithOtherWalkers(i);
+            if (enemy3State[i] != BREAKING) ContactsWithNearbyWalkers(i);
             BreakWhenStruck(i);
             enemy3AnimTimer[i] += 1;
             if (enemy3AnimTimer[i] == 6) {

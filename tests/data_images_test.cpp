@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -217,11 +218,28 @@ TEST(DataImages, PlayerBaseRowsFillTheCellAndOverlaysStayLight) {
 }
 
 TEST(DataImages, ScreensKeepTheAreasTheGameWritesOnClear) {
-    // The title logo sits above the menu rows; the demo must show below it.
+    // The title logo keeps to the band above the menus' headers (from y 80 on
+    // every screen), so nothing of it, not even a faint edge, reaches y 78.
     const Image& title = Load("gametitle.png");
     ASSERT_EQ(title.height, 480);
-    EXPECT_EQ(InkedPixels(title, 0, 200, 640, 280), 0);
-    EXPECT_GT(InkedPixels(title, 0, 16, 640, 164), 640 * 164 / 10);
+    for (int y = 78; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(title.Alpha(x, y), 0) << "logo at (" << x << ", " << y << ")";
+    EXPECT_GT(InkedPixels(title, 0, 0, 640, 78), 640 * 78 / 10);
+    // The pause picture lies over the HUD: in the HUD's rows (the caption,
+    // hearts, STAR and AIR gauges down to y 92, the boss panel at 438..462) it
+    // is the plain veil, so every label reads through it.
+    const Image& pause = Load("pause.png");
+    ASSERT_EQ(pause.height, 480);
+    const uint8_t* veil = pause.Pixel(0, 0);
+    for (auto [top, bottom] : {std::pair{0, 92}, std::pair{436, 464}})
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 640; ++x)
+                ASSERT_TRUE(std::equal(veil, veil + 4, pause.Pixel(x, y)))
+                    << "pause mark at (" << x << ", " << y << ")";
+    int marked = 0;
+    for (int y = 92; y < 240; ++y)
+        for (int x = 0; x < 640; ++x) marked += !std::equal(veil, veil + 4, pause.Pixel(x, y));
+    EXPECT_GT(marked, 640 * 148 / 20) << "the pause picture shows no mark";
     // The continue prompt is written at y 288..392 over a plain dark band.
     const Image& over = Load("gameover.png");
     ASSERT_EQ(over.height, 480);

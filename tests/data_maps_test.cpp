@@ -185,6 +185,61 @@ TEST(Checker, PassesSoundMaps) {
     }
 }
 
+// The boss's panel covers screen y 438..462 through the fight: ground in row
+// 14 would put the player's feet under it.
+TEST(Checker, KeepsTheArenaGroundAboveTheBossPanel) {
+    std::vector<std::string> rows = Field();
+    rows[12] = "";
+    rows[13] = "  @    M";
+    MapIdentity id = IdentifyMapFile("map215.fmf");
+    std::string all;
+    bool found = false;
+    for (const MapFault& f : CheckMap(Compile("1-5", rows), id)) {
+        all += FormatMapFault(id.name, f) + "\n";
+        found = found || (f.text.find("under the boss's panel") != std::string::npos && f.column == 0 && f.row == 14);
+    }
+    EXPECT_TRUE(found) << all;
+    rows = Field();
+    rows[12] = "  @    M";
+    for (const MapFault& f : CheckMap(Compile("1-5", rows), id))
+        EXPECT_EQ(f.text.find("under the boss's panel"), std::string::npos) << FormatMapFault(id.name, f);
+}
+
+// A walker stands on the enemies' solid set alone: the checker follows it
+// both ways from its spawn and refuses a cell that holds the player but
+// would let the walker sink or walk through.
+TEST(Checker, FollowsEachWalkerOntoWhatHoldsIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> rows;
+        int column, row;  // the cell it must name; -1: the map passes
+    };
+    const std::vector<Case> cases = {
+        {"on a cloud ledge", {{8, "        w"}, {9, "      ====="}}, 8, 9},
+        {"on a fading block", {{8, "        w"}, {9, "      fffff"}}, 8, 9},
+        {"on solid ground", {{8, "        w"}, {9, "      XXXXX"}}, -1, -1},
+        {"falling onto a cloud ledge", {{5, "       w"}, {6, "      XXX"}, {10, "          ======="}}, 13, 10},
+        {"walking right onto a cloud ledge", {{12, "  @  w          G"}, {13, "########=====#######"}}, 8, 13},
+        {"walking left onto a cloud ledge", {{12, "  @         w   G"}, {13, "###=====############"}}, 7, 13},
+        {"turned by a fence short of the ledge", {{12, "  @  w k        G"}, {13, "########=====#######"}}, -1, -1},
+    };
+    MapIdentity id = IdentifyMapFile("map211.fmf");
+    for (const Case& c : cases) {
+        std::vector<std::string> rows = Field();
+        for (const auto& [index, text] : c.rows) rows[index] = text;
+        std::vector<MapFault> faults = CheckMap(Compile("1-1", rows, 1, "w  o3\n=  t123\nf  t126\nk  t16"), id);
+        std::string all;
+        bool found = false;
+        for (const MapFault& f : faults) {
+            all += FormatMapFault(id.name, f) + "\n";
+            found = found || (f.text.find("holds the player but not a walker") != std::string::npos &&
+                              f.column == c.column && f.row == c.row);
+        }
+        if (c.column < 0) EXPECT_TRUE(faults.empty()) << c.name << ":\n" << all;
+        else EXPECT_TRUE(found) << c.name << ": expected (" << c.column << ", " << c.row << "), got:\n" << all;
+    }
+}
+
 TEST(TextMaps, DifficultyMarksGiveThreeMaps) {
     std::vector<std::string> rows = Field();
     rows[12] = "  @   wh          G";

@@ -292,15 +292,46 @@ TEST_F(ArchiveFile, AnEntryAboveTheBudgetIsRefusedBeforeItIsRead) {
     }
 }
 
+TEST_F(ArchiveFile, ADirectoryLargerThanItsRecordsCanNeedIsRefusedBeforeItIsRead) {
+    // The header declares a directory that the file holds only as a hole
+    // (truncated to its end, so the file's size vouches for it).
+    struct Case {
+        uint32_t count;
+        uint64_t size;
+    } cases[] = {{0xFFFFFFFF, uint64_t(1) << 40}, {3, archive::MAX_DIRECTORY_SIZE}};
+    const uint64_t dirOffset = U64(bytes, layout::DIRECTORY_OFFSET);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::vector<uint8_t> file(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(dirOffset));
+        PutU32(file, layout::ENTRY_COUNT, c.count);
+        PutU64(file, layout::DIRECTORY_SIZE, c.size);
+        FixHeaderCrc(file);
+        Spill(path, file);
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(dirOffset + c.size)), 0);
+        archive::Reader reader;
+        std::string error;
+        EXPECT_FALSE(reader.Open(path, KEY, &error));
+        EXPECT_NE(error.find("larger than its records can need"), std::string::npos) << error;
+    }
+}
+
 TEST(ArchiveWrite, RefusesDuplicateAndEmptyNamesAndEntriesTheGameWouldRefuse) {
     Scratch scratch;
-    const std::vector<std::vector<archive::Entry>> refused = {
+    std::vector<std::vector<archive::Entry>> refused = {
         {{"Texture/Tile.png", {1}}, {"texture\\tile.PNG", {2}}},
         {{"a/./b", {}}, {"a//b", {}}},
         {{"ok", {}}, {"/", {}}},
         {{"", {}}},
         {{"bgm/long.mp3", std::vector<uint8_t>(archive::MAX_ENTRY_SIZE + 1)}},
+        {},
     };
+    // More records of the longest name than a directory may hold.
+    std::vector<archive::Entry>& crowded = refused.back();
+    const size_t longest = layout::RECORD_NAME + layout::MAX_NAME_LENGTH + 1;
+    for (size_t i = 0; i <= archive::MAX_DIRECTORY_SIZE / longest; ++i) {
+        std::string name = std::to_string(i);
+        crowded.push_back({name + std::string(layout::MAX_NAME_LENGTH - name.size(), 'x'), {}});
+    }
     for (const auto& entries : refused) {
         std::string error;
         EXPECT_FALSE(archive::Write(scratch.Path("x.bin"), entries, KEY, &error)) << entries[0].name;

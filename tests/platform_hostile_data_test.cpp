@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -83,19 +84,6 @@ std::vector<uint8_t> PngWithHugeTextChunk() {
     return png;
 }
 
-// Twelve minutes of silent MPEG-1 layer III frames (48 kHz mono, 32 kbit/s,
-// 96 bytes per 24 ms) in 2.9 MB: longer than any sound of the game. Decoded
-// whole, as effects once were, 22 sounds of a quarter of this took 4.7 GB.
-std::vector<uint8_t> LongSilentMp3() {
-    std::vector<uint8_t> mp3;
-    for (int frame = 0; frame < 12 * 60 * 1000 / 24; ++frame) {
-        const uint8_t header[4] = {0xFF, 0xFB, 0x14, 0xC0};
-        mp3.insert(mp3.end(), header, header + 4);
-        mp3.resize(mp3.size() + 92, 0);
-    }
-    return mp3;
-}
-
 // A 4 KB WAV whose data chunk declares 0xFFFFFFF0 bytes.
 std::vector<uint8_t> WavWithHugeDataChunk() {
     std::vector<uint8_t> wav;
@@ -119,6 +107,88 @@ std::vector<uint8_t> WavWithHugeDataChunk() {
     u32(0xFFFFFFF0u);
     wav.resize(4096, 0);
     return wav;
+}
+
+// A picture of width x height whose pixels all lie in a few hundred bytes:
+// grey at one bit a pixel, every row zero.
+std::vector<uint8_t> BlankPng(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutBigEndian32(header, width);
+    PutBigEndian32(header, height);
+    header.insert(header.end(), {1, 0, 0, 0, 0});
+    PutPngChunk(png, "IHDR", header, 13);
+    std::vector<uint8_t> rows(static_cast<size_t>(height) * (1 + (width + 7) / 8), 0);
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<uint8_t> packed(packedSize);
+    compress(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()));
+    packed.resize(packedSize);
+    PutPngChunk(png, "IDAT", packed, static_cast<uint32_t>(packed.size()));
+    PutPngChunk(png, "IEND", {}, 0);
+    return png;
+}
+
+// Silent MPEG-1 layer III frames (48 kHz mono, 32 kbit/s, 96 bytes per 24 ms)
+// for `ms` milliseconds. Twelve minutes take 2.9 MB and last longer than any
+// sound of the game: decoded whole, as effects once were, 22 sounds of a
+// quarter of that took 4.7 GB.
+std::vector<uint8_t> SilentMp3(int ms) {
+    std::vector<uint8_t> mp3;
+    for (int frame = 0; frame < ms / 24; ++frame) {
+        const uint8_t header[4] = {0xFF, 0xFB, 0x14, 0xC0};
+        mp3.insert(mp3.end(), header, header + 4);
+        mp3.resize(mp3.size() + 92, 0);
+    }
+    return mp3;
+}
+
+// A 4 KB WAV of 16-bit stereo whose header claims a sample rate of 1 Hz
+// beside a byte rate of 176,400: its length once came from the byte rate
+// alone (23 ms), and its conversion made 196 MB of it.
+std::vector<uint8_t> WavWithForgedRate() {
+    std::vector<uint8_t> wav = WavWithHugeDataChunk();
+    const uint32_t rate = 1, dataSize = 4096 - 44;
+    for (int i = 0; i < 4; ++i) {
+        wav[24 + i] = static_cast<uint8_t>(rate >> (8 * i));
+        wav[40 + i] = static_cast<uint8_t>(dataSize >> (8 * i));
+    }
+    return wav;
+}
+
+// A data.bin of 4 KB whose header declares a directory of 1 TiB after it,
+// which the file holds as a hole: truncated to where that directory ends,
+// the file's size vouches for it.
+void SparseArchive(const std::string& folder) {
+    std::vector<uint8_t> header(archive::layout::HEADER_SIZE);
+    {
+        std::ifstream in(std::string(TEST_RUN_DIR) + "/data.bin", std::ios::binary);
+        in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    }
+    namespace layout = archive::layout;
+    auto put = [&header](size_t at, uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) header[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    const uint64_t directorySize = uint64_t(1) << 40;
+    put(layout::ENTRY_COUNT, 0xFFFFFFFFu, 4);
+    put(layout::DIRECTORY_OFFSET, 4096, 8);
+    put(layout::DIRECTORY_SIZE, directorySize, 8);
+    put(layout::HEADER_CRC, archive::Crc32(header.data(), layout::HEADER_CRC), 4);
+    header.resize(4096, 0);
+    const std::string path = folder + "/data.bin";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    }
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(4096 + directorySize)), 0);
+}
+
+std::vector<std::string> TextureNames() {
+    archive::Reader reader;
+    std::vector<std::string> names;
+    if (!reader.Open(std::string(TEST_RUN_DIR) + "/data.bin", ArchiveKey(), nullptr)) return names;
+    for (const std::string& name : reader.Names())
+        if (name.rfind("texture/", 0) == 0) names.push_back(name);
+    return names;
 }
 
 // Every effect slot of the sample data.
@@ -181,11 +251,27 @@ TEST(HostileData, EveryHoleEndsInItsOwnErrorWithinTwiceTheNormalMemory) {
                  << error;
          },
          START_SCRIPT, 255, TEXTURE_FAILED},
-        {"long_silent_mp3", [](const std::string& f) { WithEntries(f, EffectNames(), LongSilentMp3()); },
+        {"long_silent_mp3", [](const std::string& f) { WithEntries(f, EffectNames(), SilentMp3(12 * 60 * 1000)); },
          START_SCRIPT, 255, SOUND_FAILED},
         {"huge_wav_header", [](const std::string& f) { WithEntries(f, {"sound/pipe.mp3"}, WavWithHugeDataChunk()); },
          START_SCRIPT, 255, SOUND_FAILED},
         {"oversized_script", [](const std::string& f) { CopySampleData(f); }, hugeScript, 2, "larger than"},
+        {"sparse_directory", SparseArchive, START_SCRIPT, 255, TEXTURE_FAILED},
+        // Each picture a quarter of the limit of one, all of them three times
+        // the budget of them all.
+        {"pictures_past_the_budget", [](const std::string& f) { WithEntries(f, TextureNames(), BlankPng(1024, 1024)); },
+         START_SCRIPT, 255, TEXTURE_FAILED},
+        // Each sound decoded whole, just short of the streaming line.
+        {"sounds_past_the_budget",
+         [](const std::string& f) {
+             std::vector<std::string> sounds = EffectNames();
+             for (const char* music : {"boss", "staffcredit", "stage1", "stage2", "stage3", "stage4", "title"})
+                 sounds.push_back(std::string("bgm/") + music + ".mp3");
+             WithEntries(f, sounds, SilentMp3(7900));
+         },
+         START_SCRIPT, 255, SOUND_FAILED},
+        {"wav_rate_forged", [](const std::string& f) { WithEntries(f, {"sound/pipe.mp3"}, WavWithForgedRate()); },
+         START_SCRIPT, 255, SOUND_FAILED},
     };
     for (const Hole& hole : holes) {
         SCOPED_TRACE(hole.name);

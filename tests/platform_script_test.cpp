@@ -2,17 +2,20 @@
 // message-box answers and the log, pictures, the frame limit, the virtual clock.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "support/game_run.h"
 
 namespace {
 
@@ -183,7 +186,11 @@ TEST_F(ScriptTest, MessageBoxesTakeQueuedAnswersAndLogOneLineEach) {
 TEST_F(ScriptTest, OpeningTheReadmeOnlyLogs) {
     Begin("");
     ShellExecuteW(GetMainWindowHandle(), L"open", L"readme.txt", nullptr, nullptr, SW_SHOWNORMAL);
-    EXPECT_EQ(log, std::vector<std::string>{"open " + (std::filesystem::current_path() / "readme.txt").string()});
+    // A name with line breaks (a folder can have one) stays on its own line.
+    ShellExecuteW(GetMainWindowHandle(), L"open", L"a\nexit 0\r.txt", nullptr, nullptr, SW_SHOWNORMAL);
+    const std::string folder = std::filesystem::current_path().string();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"open " + folder + "/readme.txt", "open " + folder + "/a\\nexit 0\\r.txt"}));
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child was started";
     EXPECT_EQ(errno, ECHILD);
@@ -223,6 +230,59 @@ TEST_F(ScriptTest, ShotsSaveTheBackBufferOfTheirFlip) {
         }
         EXPECT_EQ(mismatches, 0) << path;
         ++frameOfShot;
+    }
+}
+
+// The log and the shots, written by the real game, are opened as its inputs
+// are: only a regular file, never through a link, never waiting on a FIFO. A
+// refused one is not written and the run goes on.
+TEST(ScriptOutputs, ALinkOrAFifoUnderAnOutputsNameIsNeverWrittenNorWaitedFor) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        bool shot;            // the output named "out" is the shot, not the log
+        const char* planted;  // what lies under that name: "fifo", "link" or "dangling"
+    } cases[] = {
+        {"log_fifo", false, "fifo"}, {"log_link", false, "link"}, {"log_dangling", false, "dangling"},
+        {"shot_fifo", true, "fifo"}, {"shot_link", true, "link"}, {"shot_dangling", true, "dangling"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string planted = c.planted;
+        std::string folder = MakeTestFolder(std::string("script-outputs-") + c.name);
+        CopySampleData(folder);
+        const std::string out = folder + "/out", victim = folder + "/victim";
+        if (planted == "link") std::ofstream(victim) << "mine";
+        if (planted == "fifo") {
+            ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
+        } else {
+            fs::create_symlink("victim", out);
+        }
+        std::ofstream(folder + "/script.txt")
+            << "answer yes\nanswer no\nshot 2 " << (c.shot ? "out" : "shot.png") << "\nlimit 3\n";
+        ProgramOptions options;
+        options.workingFolder = folder;
+        options.environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "PLATFORM_SCRIPT=script.txt",
+                               std::string("PLATFORM_LOG=") + (c.shot ? "log.txt" : "out")};
+        options.outputFile = "stderr.txt";
+        // A game stuck opening the FIFO is ended, and the case fails.
+        options.timeoutSeconds = 60;
+        int code = RunProgram({std::string(TEST_BINARY_DIR) + "/nurupeko"}, options);
+        std::string errors = ReadWholeFile(folder + "/stderr.txt");
+        EXPECT_EQ(code, 3) << errors;
+        EXPECT_NE(errors.find(c.shot ? "shot 2 out: not written" : "PLATFORM_LOG out: not written"), std::string::npos)
+            << errors;
+        if (planted == "link") {
+            EXPECT_EQ(ReadWholeFile(victim), "mine");
+        } else {
+            EXPECT_FALSE(fs::exists(victim));
+        }
+        // The other output is written as ever.
+        if (c.shot) {
+            EXPECT_NE(ReadWholeFile(folder + "/log.txt").find("exit 3"), std::string::npos);
+        } else {
+            EXPECT_TRUE(fs::is_regular_file(folder + "/shot.png"));
+        }
     }
 }
 

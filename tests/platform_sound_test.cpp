@@ -630,7 +630,7 @@ TEST(SoundDevice, NoDeviceFallsBackToSilentPlayAndShutdownIsSafe) {
 
     // More voices than the mixer's initial channels, all sounding at once.
     std::vector<int> handles;
-    for (int i = 0; i < 30; ++i) handles.push_back(LoadSoundMem(L"data/sound/long.wav", 3));
+    for (int i = 0; i < 30; ++i) handles.push_back(LoadSoundMem(L"data/sound/short.wav", 3));
     for (int handle : handles)
         for (int voice = 0; voice < 3; ++voice) EXPECT_EQ(PlaySoundMem(handle, DX_PLAYTYPE_LOOP, TRUE), 0);
     EXPECT_EQ(SoundingChannels().size(), 90u);

@@ -213,13 +213,14 @@ TEST_F(SystemTest, NoDisplayMeansInitFails) {
         const char* driver;
         bool invisibleAllowed;
     } cases[] = {{"no-such-display", true}, {"dummy", false}, {"offscreen", false}};
+    SetMainWindowText(L"ぬるぺこ大冒険");  // the player reads the game's name, not the call's
     for (const Case& c : cases) {
         setenv("SDL_VIDEODRIVER", c.driver, 1);
         platform::test::AllowInvisibleVideo(c.invisibleAllowed);
         testing::internal::CaptureStderr();
         EXPECT_EQ(DxLib_Init(), -1) << c.driver;
         std::string text = testing::internal::GetCapturedStderr();
-        EXPECT_NE(text.find("DxLib_Init: no display"), std::string::npos) << text;
+        EXPECT_NE(text.find("ぬるぺこ大冒険: no display to show the window on ("), std::string::npos) << text;
         EXPECT_EQ(GetMainWindowHandle(), nullptr);
         EXPECT_EQ(ProcessMessage(), -1);
         EXPECT_EQ(DxLib_End(), 0);

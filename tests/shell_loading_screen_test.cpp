@@ -1,6 +1,7 @@
 // The loading screen: its frames, its bar and sprite, and the failed loads it
 // must report whenever they fail.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <vector>
 
@@ -102,31 +103,58 @@ TEST_F(SlowLoads, TheSpriteStepsEveryThirdFrameAndTheBarTrailsTheText) {
 }
 
 // Through the real game: loads that fail in the only loading frame of a
-// headless run (every load finishes at its flip) are still reported.
+// headless run (every load finishes at its flip) are still reported, and so
+// are pictures too small for the cells the game cuts from them.
 struct FailedLoadCase {
     const char* name;
     std::vector<std::string> missing;
     const char* message;
+    const char* smallPicture = nullptr;  // an entry replaced by a plain picture of this size
+    int width = 0, height = 0;
 };
+
+std::vector<uint8_t> PlainPng(int width, int height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0xC0);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr));
+    std::vector<uint8_t> png(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, nullptr));
+    png.resize(size);
+    return png;
+}
 
 class FailedLoads : public testing::TestWithParam<FailedLoadCase> {};
 
 TEST_P(FailedLoads, EndTheGameWithTheirMessage) {
     const FailedLoadCase& c = GetParam();
     std::string folder = MakeTestFolder(std::string("loading-") + c.name);
-    WriteAlteredArchive(folder, c.missing);
+    if (c.smallPicture) WriteAlteredArchive(folder, c.missing, c.smallPicture, PlainPng(c.width, c.height));
+    else WriteAlteredArchive(folder, c.missing);
     GameRun run = RunGameScript(folder, "answer yes\nanswer no\nlimit 300\n");
     EXPECT_EQ(run.exitCode, 255) << run.stderrText;
     EXPECT_TRUE(LogHas(run, std::string("msgbox 40010 1 ") + c.message)) << c.name;
+    EXPECT_FALSE(LogHas(run, "play data/bgm/title.mp3")) << "the title came up";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FailedLoads,
-    testing::Values(FailedLoadCase{"tile_sheet", {"texture/tile.png"}, "テクスチャーの読み込みに失敗しました。"},
-                    FailedLoadCase{"last_texture", {"texture/allstageclear.png"}, "テクスチャーの読み込みに失敗しました。"},
-                    FailedLoadCase{"last_sound", {"sound/stageclear.mp3"}, "サウンドの読み込みに失敗しました。"},
-                    FailedLoadCase{"texture_and_sound", {"sound/jump.mp3", "texture/star.png"},
-                                   "テクスチャーの読み込みに失敗しました。"}),
+    testing::Values(
+        FailedLoadCase{"tile_sheet", {"texture/tile.png"}, "テクスチャーの読み込みに失敗しました。"},
+        FailedLoadCase{"last_texture", {"texture/allstageclear.png"}, "テクスチャーの読み込みに失敗しました。"},
+        FailedLoadCase{"last_sound", {"sound/stageclear.mp3"}, "サウンドの読み込みに失敗しました。"},
+        FailedLoadCase{
+            "texture_and_sound", {"sound/jump.mp3", "texture/star.png"}, "テクスチャーの読み込みに失敗しました。"},
+        // One row of the 15 the 240 cells need.
+        FailedLoadCase{"short_tile_sheet", {}, "テクスチャーの読み込みに失敗しました。", "texture/tile.png", 512, 32},
+        FailedLoadCase{"narrow_tile_sheet", {}, "テクスチャーの読み込みに失敗しました。", "texture/tile.png", 511, 480},
+        // The witch's magic ball is cut from x 416 on.
+        FailedLoadCase{
+            "witch_without_ball", {}, "テクスチャーの読み込みに失敗しました。", "texture/boss4.png", 416, 416}),
     [](const testing::TestParamInfo<FailedLoadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,9 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -36,6 +41,54 @@ Bytes SampleBytes(uint16_t version = 0x0120) {
             5, 12, 21, 0xFB, 100, 3, 7, 0, 149, 0, 1, 1, 0};
 }
 
+// Runs `work` in a child process, in this folder, and gives its exit code and
+// what it wrote on stderr, where the message box goes. (A death test's child
+// would run in a folder of its own, where what it left could not be seen.)
+struct ChildEnd {
+    int exitCode = -1;
+    std::string stderrText;
+};
+ChildEnd RunInChild(const std::function<void()>& work) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    std::fflush(stderr);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 2);
+        close(out[0]);
+        close(out[1]);
+        work();
+        _exit(0);
+    }
+    close(out[1]);
+    ChildEnd end;
+    char buffer[4096];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0) end.stderrText.append(buffer, static_cast<size_t>(got));
+        else if (errno != EINTR) break;
+    }
+    close(out[0]);
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child)
+        end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return end;
+}
+
+void ExpectSaveError(const std::function<void()>& work, const std::string& what = "") {
+    ChildEnd end = RunInChild(work);
+    EXPECT_EQ(end.exitCode, 255) << what << end.stderrText;
+    EXPECT_NE(end.stderrText.find(SAVE_MESSAGE), std::string::npos) << what << end.stderrText;
+}
+
+// The names in the test's folder: a store leaves save.dat and nothing else.
+std::vector<std::string> FolderNames(const std::string& folder = ".") {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+const std::vector<std::string> ONLY_SAVE = {"save.dat"};
+
 void SetSentinels() {
     for (int d = 0; d < 3; d++) {
         reachedStage[d] = 9;
@@ -48,11 +101,10 @@ void SetSentinels() {
 class SaveFile : public testing::Test {
 protected:
     void SetUp() override {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
         folder = MakeTestFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_EQ(chdir(folder.c_str()), 0);
         ASSERT_TRUE(platform::test::BeginHeadless(""));
-        // The message box goes to stderr, where a death test can see it.
+        // The message box goes to stderr, where RunInChild sees it.
         platform::test::SetLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
         saveStepProbe = nullptr;
         SetSentinels();
@@ -81,7 +133,7 @@ TEST_F(SaveFile, AFirstRunCreatesTheDefaultsAndLoadsThem) {
         EXPECT_EQ(bgmEnabled, 1);
         EXPECT_EQ(seEnabled, 1);
         EXPECT_EQ(fpsShown, 0);
-        EXPECT_FALSE(fs::exists("save.dat.tmp"));
+        EXPECT_EQ(FolderNames(), ONLY_SAVE);
     }
 }
 
@@ -158,7 +210,7 @@ TEST_P(DamagedSave, EndsWithTheSaveMessageAndLeavesTheFileAlone) {
     if (c.value < 0) bytes.resize(c.offset);
     else bytes[c.offset] = static_cast<uint8_t>(c.value);
     WriteFile("save.dat", bytes);
-    EXPECT_EXIT(AccessSaveFile(SAVE_LOAD), testing::ExitedWithCode(255), SAVE_MESSAGE);
+    ExpectSaveError([] { AccessSaveFile(SAVE_LOAD); });
     EXPECT_EQ(ReadFileBytes("save.dat"), bytes);
 }
 
@@ -174,18 +226,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SaveFile, VersionBelowTheFirstIsRefused) {
     Bytes bytes = SampleBytes(0x00FF);
     WriteFile("save.dat", bytes);
-    EXPECT_EXIT(AccessSaveFile(SAVE_LOAD), testing::ExitedWithCode(255), SAVE_MESSAGE);
+    ExpectSaveError([] { AccessSaveFile(SAVE_LOAD); });
     EXPECT_EQ(ReadFileBytes("save.dat"), bytes);
 }
 
 TEST_F(SaveFile, AFileThatIsThereButCannotBeReadIsNeverReplaced) {
     // A loop of links cannot be opened; a folder opens but cannot be read.
     fs::create_symlink("save.dat", "save.dat");
-    EXPECT_EXIT(AccessSaveFile(SAVE_LOAD), testing::ExitedWithCode(255), SAVE_MESSAGE);
+    ExpectSaveError([] { AccessSaveFile(SAVE_LOAD); });
     EXPECT_TRUE(fs::is_symlink("save.dat"));
     fs::remove("save.dat");
     fs::create_directory("save.dat");
-    EXPECT_EXIT(AccessSaveFile(SAVE_LOAD), testing::ExitedWithCode(255), SAVE_MESSAGE);
+    ExpectSaveError([] { AccessSaveFile(SAVE_LOAD); });
     EXPECT_TRUE(fs::is_directory("save.dat"));
 }
 
@@ -213,25 +265,157 @@ TEST_F(SaveFile, AStoreThatFailsAtAnyStepKeepsTheOldFileAndSaysSo) {
     saveStepProbe = FailAtStep;
     AccessSaveFile(SAVE_STORE);
     int steps = stepsSeen;
-    ASSERT_GE(steps, 18);  // the open, 15 fields, flush, sync, close and rename
+    ASSERT_EQ(steps, 21);  // the open, 15 fields, flush, sync, close, rename and the folder's sync
     ASSERT_EQ(ReadFileBytes("save.dat"), expectedNew);
     WriteFile("save.dat", DEFAULT_BYTES);
     for (failingStep = 1; failingStep <= steps; failingStep++) {
-        EXPECT_EXIT(AccessSaveFile(SAVE_STORE), testing::ExitedWithCode(255), SAVE_MESSAGE) << failingStep;
-        EXPECT_EQ(ReadFileBytes("save.dat"), DEFAULT_BYTES) << "failed at step " << failingStep;
-        EXPECT_FALSE(fs::exists("save.dat.tmp")) << failingStep;
+        ExpectSaveError([] { AccessSaveFile(SAVE_STORE); }, "step " + std::to_string(failingStep));
+        // Only the folder's sync comes after the rename: the new file is in
+        // place then, but may not outlast a crash, so the player is told.
+        EXPECT_EQ(ReadFileBytes("save.dat"), failingStep < steps ? DEFAULT_BYTES : expectedNew)
+            << "failed at step " << failingStep;
+        EXPECT_EQ(FolderNames(), ONLY_SAVE) << failingStep;
+        WriteFile("save.dat", DEFAULT_BYTES);
     }
 }
 
 TEST_F(SaveFile, AFullDiskIsAFailedStoreNotASilentOne) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     WriteFile("save.dat", DEFAULT_BYTES);
     AccessSaveFile(SAVE_LOAD);
     reachedStage[0] = 4;
-    // Writes to /dev/full are buffered and then refused, as on a full disk.
-    fs::create_symlink("/dev/full", "save.dat.tmp");
-    EXPECT_EXIT(AccessSaveFile(SAVE_STORE), testing::ExitedWithCode(255), SAVE_MESSAGE);
+    // With a limit on the size of any file written, the buffered fields are
+    // refused when they reach the file, as on a full disk.
+    auto storeOnAFullDisk = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {10, 10};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        AccessSaveFile(SAVE_STORE);
+    };
+    ExpectSaveError(storeOnAFullDisk);
     EXPECT_EQ(ReadFileBytes("save.dat"), DEFAULT_BYTES);
+    EXPECT_EQ(FolderNames(), ONLY_SAVE);
+}
+
+TEST_F(SaveFile, ASaveKeptElsewhereThroughALinkIsLoadedAndStoredThere) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link, what it names
+        std::string target;
+        bool exists;
+    };
+    const std::string elsewhere = fs::absolute("elsewhere").string();
+    const Case cases[] = {
+        {"relative", {{"save.dat", "elsewhere/kept.dat"}}, "elsewhere/kept.dat", true},
+        {"chain", {{"save.dat", "hop"}, {"hop", elsewhere + "/kept.dat"}}, "elsewhere/kept.dat", true},
+        {"link_in_the_other_folder",
+         {{"save.dat", "elsewhere/hop"}, {"elsewhere/hop", "kept.dat"}},
+         "elsewhere/kept.dat",
+         true},
+        // The first start creates the save where the link leads.
+        {"dangling", {{"save.dat", "elsewhere/kept.dat"}}, "elsewhere/kept.dat", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : FolderNames()) fs::remove_all(name);
+        fs::create_directory("elsewhere");
+        for (const auto& [link, to] : c.links) fs::create_symlink(to, link);
+        if (c.exists) WriteFile(c.target, SampleBytes());
+        SetSentinels();
+        AccessSaveFile(SAVE_LOAD);
+        EXPECT_EQ(reachedStage[0], c.exists ? 5 : 1);
+        reachedStage[0] = 7;
+        AccessSaveFile(SAVE_STORE);
+        Bytes expected = c.exists ? SampleBytes() : DEFAULT_BYTES;
+        expected[10] = 7;
+        EXPECT_EQ(ReadFileBytes(c.target), expected);
+        for (const auto& [link, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(link)) << link;
+            EXPECT_EQ(fs::read_symlink(link).string(), to) << link;
+        }
+        std::vector<std::string> there = FolderNames("elsewhere");
+        EXPECT_EQ(std::count_if(there.begin(), there.end(), [](const std::string& n) { return n != "hop"; }), 1)
+            << "only the save beside the links";
+    }
+}
+
+TEST_F(SaveFile, NothingPlantedBesideTheSaveIsFollowedOrOverwritten) {
+    const Bytes victim = {'m', 'i', 'n', 'e'};
+    // A link under the name stores once used, and one under the name the next
+    // store tries first: both point at a file of the player's.
+    WriteFile("victim", victim);
+    fs::create_symlink("victim", "save.dat.tmp");
+    fs::create_symlink("victim", "planted");
+    platform::test::PlanTemporaryName("planted");
+    AccessSaveFile(SAVE_LOAD);
+    EXPECT_EQ(ReadFileBytes("save.dat"), DEFAULT_BYTES);
+    platform::test::PlanTemporaryName("planted");
+    reachedStage[2] = 3;
+    AccessSaveFile(SAVE_STORE);
+    EXPECT_EQ(ReadFileBytes("save.dat")[12], 3);
+    EXPECT_EQ(ReadFileBytes("victim"), victim);
+    EXPECT_TRUE(fs::is_symlink("save.dat.tmp"));
+    EXPECT_TRUE(fs::is_symlink("planted"));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"planted", "save.dat", "save.dat.tmp", "victim"}));
+}
+
+// A store that stops before its rename until the pipe says go on, and says
+// when it got there.
+int pauseReady[2], pauseGo[2];
+bool PauseBeforeTheRename(int step) {
+    if (step == 20) {
+        char c = 0;
+        if (write(pauseReady[1], &c, 1) != 1 || read(pauseGo[0], &c, 1) != 1) _exit(8);
+    }
+    return true;
+}
+
+TEST_F(SaveFile, TwoGamesInOneFolderBothGoOnAndTheLastStoreWins) {
+    WriteFile("save.dat", DEFAULT_BYTES);
+    AccessSaveFile(SAVE_LOAD);
+    ASSERT_EQ(pipe(pauseReady), 0);
+    ASSERT_EQ(pipe(pauseGo), 0);
+    // The first game has written its file and waits to rename it; the second
+    // stores whole meanwhile; then the first goes on.
+    auto store = [](int stage, SaveStepProbe probe) {
+        pid_t child = fork();
+        if (child == 0) {
+            saveStepProbe = probe;
+            reachedStage[0] = static_cast<uint8_t>(stage);
+            AccessSaveFile(SAVE_STORE);
+            _exit(0);
+        }
+        return child;
+    };
+    pid_t first = store(4, PauseBeforeTheRename);
+    char c = 0;
+    ASSERT_EQ(read(pauseReady[0], &c, 1), 1);
+    pid_t second = store(9, nullptr);
+    int status = 0;
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second game ended with " << status;
+    EXPECT_EQ(ReadFileBytes("save.dat")[10], 9);
+    ASSERT_EQ(write(pauseGo[1], &c, 1), 1);
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first game ended with " << status;
+    EXPECT_EQ(ReadFileBytes("save.dat")[10], 4);
+    EXPECT_EQ(FolderNames(), ONLY_SAVE);
+    for (int fd : {pauseReady[0], pauseReady[1], pauseGo[0], pauseGo[1]}) close(fd);
+}
+
+// The file vanishes as soon as a store has put it in place, as on a folder
+// that keeps nothing; after a few such stores the process ends with 7.
+int storesUndone = 0;
+bool UndoEachStore(int step) {
+    if (step == 21) {
+        fs::remove("save.dat");
+        if (++storesUndone > 3) _exit(7);
+    }
+    return true;
+}
+
+TEST_F(SaveFile, ASaveThatCannotBeReadRightAfterItWasCreatedIsTheSaveErrorAfterOneRetry) {
+    saveStepProbe = UndoEachStore;
+    ExpectSaveError([] { AccessSaveFile(SAVE_LOAD); });
 }
 
 TEST_F(SaveFile, AStoreCutOffAtAnyStepLeavesTheOldOrTheNewFile) {
@@ -255,11 +439,12 @@ TEST_F(SaveFile, AStoreCutOffAtAnyStepLeavesTheOldOrTheNewFile) {
         if (WEXITSTATUS(status) == 0) {
             // The store ran through: every step has been cut off once before.
             EXPECT_EQ(after, expectedNew);
-            EXPECT_GT(failingStep, 18);
+            EXPECT_GT(failingStep, 21);
             break;
         }
         ASSERT_EQ(WEXITSTATUS(status), 9);
-        EXPECT_EQ(after, DEFAULT_BYTES) << "cut off at step " << failingStep;
+        // Cut off after the rename (before the folder's sync), the new file is in place.
+        EXPECT_EQ(after, failingStep < 21 ? DEFAULT_BYTES : expectedNew) << "cut off at step " << failingStep;
         // Whatever the cut-off left beside it, the old file still loads.
         SetSentinels();
         saveStepProbe = nullptr;

@@ -64,8 +64,10 @@ TEST(StartUpFailures, NoDisplayRefusesToStart) {
     CopySampleData(folder);
     GameRun run = RunGameUnscripted(folder, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 30);
     EXPECT_EQ(run.exitCode, 255) << run.stderrText;
-    EXPECT_NE(run.stderrText.find("DxLib_Init: no display"), std::string::npos) << run.stderrText;
-    EXPECT_NE(run.stderrText.find("Direct3Dの初期化に失敗しました。"), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("ぬるぺこ大冒険: no display to show the window on ("), std::string::npos)
+        << run.stderrText;
+    EXPECT_NE(run.stderrText.find("ぬるぺこ大冒険: Direct3Dの初期化に失敗しました。"), std::string::npos)
+        << run.stderrText;
     EXPECT_EQ(run.log, (std::vector<std::string>{"msgbox 40010 0 Direct3Dの初期化に失敗しました。", "exit 255"}));
 }
 

@@ -164,6 +164,45 @@ TEST_F(TitleMenus, QuittingEndsWithZeroAndStoresNothing) {
     EXPECT_EQ(ReadFileBytes("save.dat"), SaveBytes(3, 4, 2));
 }
 
+// The cursor is kept on a screen's rows only after its confirm: a move and a
+// confirm in one frame confirm the moved cursor, and past either end that is
+// no row at all. Only the confirm sound is heard.
+TEST_F(TitleMenus, AConfirmWithAMovePastTheEndDoesNothing) {
+    struct Case {
+        int screen, cursor;
+        const char* key;
+    };
+    for (Case c :
+         {Case{MENU_DIFFICULTY, 3, "down"}, Case{MENU_DIFFICULTY, 0, "up"}, Case{MENU_CONTINUE_OR_NEW, 2, "down"},
+          Case{MENU_CONTINUE_OR_NEW, 0, "up"}, Case{MENU_ERASE_CONFIRM, 1, "down"}, Case{MENU_ERASE_CONFIRM, 0, "up"},
+          Case{MENU_OPTIONS, 3, "down"}, Case{MENU_OPTIONS, 0, "up"}}) {
+        SCOPED_TRACE(testing::Message() << "screen " << c.screen << ", row " << c.cursor << ", " << c.key);
+        WriteFile("save.dat", SaveBytes(5, 4, 2));  // progress an erase would lose
+        menuScreen = c.screen;
+        menuCursor = c.cursor;
+        ClearEffectLog();
+        RunMenus(std::string("key ") + c.key + " 1\nkey return 1\n", 1);
+        EXPECT_EQ(menuScreen, c.screen);
+        EXPECT_EQ(menuCursor, c.cursor) << "kept on the end row";
+        EXPECT_EQ(difficulty, DIFFICULTY_EASY);
+        EXPECT_EQ(bgmEnabled + seEnabled + fpsShown, 2) << "no option flipped";
+        EXPECT_EQ(ReadFileBytes("save.dat"), SaveBytes(5, 4, 2));
+        EXPECT_EQ(TimesEffectPlayed("select2"), 1);
+    }
+}
+
+// The same through the game: Down and Return together on 「おしまい」 leave the
+// game running with the cursor back on it, and the next Return quits.
+TEST(TitleMenusInTheGame, DownAndConfirmTogetherOnQuitDoNotQuit) {
+    std::string folder = MakeTestFolder("title-down-and-quit");
+    CopySampleData(folder);
+    GameRun run = RunGameScript(folder,
+                                "answer yes\nanswer no\nkey down 60\nkey down 62\nkey down 64\n"
+                                "key down 66\nkey return 66\nshot 68 running.png\nkey return 70\nlimit 80\n");
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_TRUE(fs::exists(folder + "/running.png")) << "quit in the frame of Down and Return";
+}
+
 // ---- The stage select ------------------------------------------------------
 
 // Opens the stage select through "つづきから" with r stages reached.

@@ -136,7 +136,8 @@ TEST(TitleLoop, AFirstRunThroughTheMenusIntoStageOneCreatesTheDefaultSave) {
     GameRun run = RunGameScript(folder, ThroughTitle(std::string(KEYBOARD_WINDOWED) + "limit 60\n"));
     ASSERT_EQ(run.exitCode, 3) << run.stderrText;
     EXPECT_EQ(ReadFileBytes(folder + "/save.dat"), DEFAULT_BYTES);
-    EXPECT_FALSE(fs::exists(folder + "/save.dat.tmp"));
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_FALSE(entry.path().extension() == ".tmp") << "a store left " << entry.path().filename();
     EXPECT_TRUE(LogHas(run, "play data/bgm/title.mp3 loop"));
     EXPECT_TRUE(LogHas(run, "play data/bgm/stage1.mp3 loop"));
 }

@@ -1,7 +1,8 @@
 // The game's player step and tile collision against the map checker's use of
 // the movement core, frame by frame, on random small maps with random
-// controls: whatever the checker concludes about a map must be what the game
-// does with it. A mismatch names the seed, the frame and the field; with
+// controls, and the game's shell walker against the core's walker step that
+// the checker follows: whatever the checker concludes about a map must be
+// what the game does with it. A mismatch names the seed, the frame and the field; with
 // MOVEMENT_SEED=n in the environment the test runs that seed alone.
 //
 // The runs end where the checker stops following the game on purpose (see
@@ -29,6 +30,7 @@
 #include "core/bosses.h"
 #include "core/map_format.h"
 #include "core/movement.h"
+#include "core/walker.h"
 #include "maps/check.h"
 #include "maps/moves.h"
 #include "platform/internal.h"
@@ -43,6 +45,7 @@
 #include "stage/pickups.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
+#include "stage/shell_walker.h"
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
 #include "stage/switches.h"
@@ -543,6 +546,74 @@ TEST(MovementCore, TheGameAndTheCheckerPlaceAndTouchPickupsFollowersAndBossesAli
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// ---- The shell walker --------------------------------------------------------
+
+constexpr int WALKER_SEEDS = 200;
+constexpr int WALKER_FRAMES = 600;
+constexpr uint64_t RECORDED_WALKER_DIGEST = 0x38c535916fa37654ull;
+
+// One walker, resting or sliding shell anywhere on a random map, the player
+// far away: the game's kind-3 step against the core's terrain step alone,
+// until the game breaks a shell that has hit its twelfth wall.
+std::string RunWalkerSeed(uint32_t seed, Fnv& digest, int& compared) {
+    Dice dice(seed + 100000);
+    FmfMap map = RandomMap(dice);
+    Start start = RandomStart(dice, map);
+    std::string error;
+    if (!platform::test::BeginHeadless("", &error)) return "script refused: " + error;
+    LoadIntoGame(map, start, false);
+    playerX = -100000.0f;  // no stomp, kick, push or touch
+    WalkerBody body;
+    body.x = dice.Between(-16, map.width * 32);
+    body.y = dice.Between(0, (map.height - 1) * 32);
+    static const int states[] = {WALKER_WALKING, WALKER_WALKING, WALKER_AT_REST, WALKER_SLIDING};
+    body.state = states[dice.Below(4)];
+    int speed = body.state == WALKER_SLIDING   ? WALKER_SLIDE_SPEED
+                : body.state == WALKER_WALKING ? WALKER_WALK_SPEED
+                                               : 0;
+    body.velX = dice.Chance(50) ? speed : -speed;
+    enemy3Count = 1;
+    enemy3X[0] = body.x;
+    enemy3Y[0] = body.y;
+    enemy3VelX[0] = body.velX;
+    enemy3State[0] = body.state;
+    enemy3Alive[0] = 1;
+    enemy3HitCount[0] = 0;
+    MoveGrid grid = GridOf(map);
+    for (int frame = 1; frame <= WALKER_FRAMES; frame++) {
+        UpdateShellWalkers();
+        ScreenFlip();
+        StepWalkerTerrain(body, grid);
+        if (enemy3State[0] == WALKER_BREAKING) break;
+        compared++;
+        if (body.x != enemy3X[0] || body.y != enemy3Y[0] || body.velX != enemy3VelX[0] ||
+            body.hitCount != enemy3HitCount[0])
+            return "walker, seed " + std::to_string(seed) + ", frame " + std::to_string(frame) + ": game x " +
+                   std::to_string(enemy3X[0]) + " y " + std::to_string(enemy3Y[0]) + " velX " +
+                   std::to_string(enemy3VelX[0]) + " hits " + std::to_string(enemy3HitCount[0]) + ", core x " +
+                   std::to_string(body.x) + " y " + std::to_string(body.y) + " velX " + std::to_string(body.velX) +
+                   " hits " + std::to_string(body.hitCount);
+        digest.Add(static_cast<uint32_t>(body.x));
+        digest.Add(static_cast<uint32_t>(body.y));
+        digest.Add(static_cast<uint32_t>((body.velX + 8) | body.hitCount << 8));
+    }
+    enemy3Count = 0;
+    return "";
+}
+
+TEST(WalkerCore, TheGameAndTheCheckerWalkAlikeOnRandomMaps) {
+    Fnv digest;
+    int compared = 0, mismatches = 0;
+    for (int seed = 0; seed < WALKER_SEEDS; seed++) {
+        std::string mismatch = RunWalkerSeed(static_cast<uint32_t>(seed), digest, compared);
+        if (!mismatch.empty() && ++mismatches <= 5) ADD_FAILURE() << mismatch;
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(compared, WALKER_SEEDS * WALKER_FRAMES / 2);
+    EXPECT_EQ(digest.hash, RECORDED_WALKER_DIGEST)
+        << std::hex << "the walker's terrain rules changed: the traces now digest to 0x" << digest.hash;
 }
 
 }  // namespace

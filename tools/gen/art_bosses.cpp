@@ -188,7 +188,10 @@ Canvas DrawBoss2(const Art& art) {
 
 namespace {
 
-// The boar facing left; its feet stand on the cell's bottom edge.
+// The boar facing left. The game keeps it on a floor line that puts the
+// cell's bottom edge a row below the arena's ground, under the boss panel:
+// its feet stand BOAR_FEET_ABOVE_CELL_BOTTOM pixels higher, on that ground.
+constexpr float BOAR_FEET_ABOVE_CELL_BOTTOM = 28;
 void Boar(Canvas& c, const Art& art, float x, float y, bool angry) {
     Rgba ink = art.C("outline");
     Rgba fur = art.C(angry ? "boss3.fur.angry" : "boss3.fur"), mane = art.C(angry ? "boss3.mane.angry" : "boss3.mane");
@@ -208,19 +211,19 @@ void Boar(Canvas& c, const Art& art, float x, float y, bool angry) {
     Pts spikes;
     for (int k = 0; k <= 8; ++k) {
         float t = k / 8.0f, px = x + 56 + t * 110;
-        float base = y + 44 - 16 * std::sin(t * PI);
+        float base = y + 54 - 16 * std::sin(t * PI);
         spikes.push_back({px, base + 16});
         if (k < 8) spikes.push_back({px + 7, base - 10});
     }
-    spikes.push_back({x + 166, y + 70});
-    spikes.push_back({x + 56, y + 70});
-    Outlined(c, Polygon(spikes), Linear(0, y + 20, Shade(mane, 1.3f), 0, y + 60, mane), ink, 2);
-    Shape body = Ellipse(x + 110, y + 68, 68, 38);
+    spikes.push_back({x + 166, y + 78});
+    spikes.push_back({x + 56, y + 78});
+    Outlined(c, Polygon(spikes), Linear(0, y + 30, Shade(mane, 1.3f), 0, y + 70, mane), ink, 2);
+    Shape body = Ellipse(x + 110, y + 73, 68, 33);
     Outlined(c, body, Radial(x + 90, y + 50, 100, Shade(fur, 1.25f), Shade(fur, 0.85f)), ink, 2.5f);
     // Head to the left with snout and tusks.
     Shape head = Ellipse(x + 46, y + 70, 36, 30);
     Outlined(c, head, Radial(x + 36, y + 58, 50, Shade(fur, 1.3f), fur), ink, 2.5f);
-    Outlined(c, Polygon({{x + 52, y + 44}, {x + 64, y + 26}, {x + 72, y + 50}}), Shade(fur, 0.9f), ink, 2);
+    Outlined(c, Polygon({{x + 52, y + 44}, {x + 64, y + 30}, {x + 72, y + 50}}), Shade(fur, 0.9f), ink, 2);
     Outlined(c, RoundRect(x + 6, y + 68, x + 34, y + 94, 10), Radial(x + 16, y + 76, 24, Shade(snout, 1.3f), snout), ink, 2);
     for (float nx : {15.0f, 26.0f}) Fill(c, Ellipse(x + nx, y + 81, 2.5f, 4), Shade(snout, 0.5f));
     Outlined(c, Polygon({{x + 32, y + 92}, {x + 22, y + 72}, {x + 38, y + 90}}), tusk, ink, 1.8f);
@@ -240,7 +243,8 @@ Canvas DrawBoss3(const Art& art) {
     for (int row = 0; row < 2; ++row) {
         float y = row * 128.0f;
         for (int k = 0; k < 2; ++k)
-            DrawClipped(c, k * 192, static_cast<int>(y), 192, 128, [&](Canvas& s) { Boar(s, art, 0, 0, row == 1); });
+            DrawClipped(c, k * 192, static_cast<int>(y), 192, 128,
+                        [&](Canvas& s) { Boar(s, art, 0, -BOAR_FEET_ABOVE_CELL_BOTTOM, row == 1); });
         MirrorRect(c, 192, static_cast<int>(y), 192, 128);
     }
     return c;

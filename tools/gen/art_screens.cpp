@@ -442,41 +442,47 @@ Canvas DrawGameOver(const Art& art) {
 Canvas DrawPause(const Art& art) {
     Canvas c = MakeCanvas(640, 480, art.C("pause.veil"));
     Rgba ink = art.C("outline");
-    for (float bx : {296.0f, 330.0f}) Outlined(c, RoundRect(bx, 40, bx + 16, 92, 4), Hex(0xffffff), ink, 3);
-    TextStyle st = BannerStyle(art, 56, 110, 170);
-    st.fill = Linear(0, 110, Hex(0xffffff), 0, 170, art.C("pause.text"));
-    DrawText(c, art, art.T("pause"), 320, 140, st);
+    // Mark and words stand between the HUD's rows (down to y 90) and the
+    // stage's name at y 240; the HUD still shows through the veil.
+    for (float bx : {204.0f, 236.0f}) Outlined(c, RoundRect(bx, 124, bx + 16, 172, 4), Hex(0xffffff), ink, 3);
+    TextStyle st = BannerStyle(art, 56, 120, 176);
+    st.fill = Linear(0, 120, Hex(0xffffff), 0, 176, art.C("pause.text"));
+    DrawText(c, art, art.T("pause"), 356, 148, st);
     TextStyle latin = st;
     latin.size = 24;
     latin.bold = 1;
     latin.outlineWidth = 2.5f;
-    DrawText(c, art, art.T("pause.latin"), 320, 192, latin);
+    DrawText(c, art, art.T("pause.latin"), 320, 202, latin);
     return c;
 }
 
 Canvas DrawGameTitle(const Art& art) {
     Canvas c = MakeCanvas(640, 480);
     Rgba ink = art.C("outline");
-    // A soft cloud plate under the logo, kept clear of the version text at (512, 60).
-    Shape plate = Union({Ellipse(350, 130, 268, 48), Circle(200, 100, 42), Circle(300, 88, 48), Circle(420, 96, 40)});
+    // The logo keeps to a band above y 78: the menus write their headers from
+    // y 80 down, and the version text stands at (512, 60), so the right-hand
+    // end of the band stays clear below y 56.
+    Shape plate = Union({Ellipse(282, 50, 226, 22), Circle(132, 38, 22), Circle(208, 30, 25), Circle(298, 28, 24),
+                         Circle(384, 32, 24), Circle(452, 42, 20)});
     Fill(c, Grow(plate, 3), WithAlpha(ink, 0.5f));
-    Fill(c, plate, Linear(0, 50, WithAlpha(Hex(0xffffff), 0.95f), 0, 175, WithAlpha(art.C("title.plate"), 0.95f)));
+    Fill(c, plate, Linear(0, 4, WithAlpha(Hex(0xffffff), 0.95f), 0, 72, WithAlpha(art.C("title.plate"), 0.95f)));
     TextStyle st;
-    st.size = 74;
-    st.bold = 3;
-    st.fill = Linear(0, 95, art.C("title.fill.top"), 0, 165, art.C("title.fill.bottom"));
+    st.size = 54;
+    st.bold = 2.5f;
+    st.fill = Linear(0, 20, art.C("title.fill.top"), 0, 64, art.C("title.fill.bottom"));
     st.outline = ink;
-    st.outlineWidth = 6;
+    st.outlineWidth = 4.5f;
     st.shadow = WithAlpha(art.C("title.shadow"), 0.8f);
-    st.shadowDx = 4;
-    st.shadowDy = 5;
-    DrawText(c, art, art.T("title"), 358, 130, st);
+    st.shadowDx = 3;
+    st.shadowDy = 3;
+    DrawText(c, art, art.T("title"), 290, 40, st);
     PlayerPose pose;
-    pose.scale = 2.5f;
+    pose.scale = 1.05f;
     pose.phase = 0.125f;
     pose.facingLeft = false;
-    DrawPlayerFigure(c, art, 2, 180 - 64 * 2.5f, pose);
-    for (auto [x, y, r] : std::vector<std::tuple<float, float, float>>{{150, 44, 12}, {440, 36, 10}, {600, 150, 13}, {470, 172, 8}})
+    DrawPlayerFigure(c, art, 30, 5, pose);
+    for (auto [x, y, r] :
+         std::vector<std::tuple<float, float, float>>{{88, 16, 9}, {536, 20, 11}, {586, 38, 8}, {612, 14, 6}})
         DrawStarShape(c, art, x, y, r, art.C("star"), art.C("star.shine"));
     return c;
 }

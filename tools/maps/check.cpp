@@ -17,6 +17,7 @@
 #include "maps/moves.h"
 #include "maps/reach.h"
 #include "maps/routes.h"
+#include "maps/walkers.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ public:
         CheckPipes();
         CheckSwitches();
         CheckRoutes();
+        CheckWalkers(map_, faults_);
         CheckBigFlyers();
         CheckSprings();
         CheckItemBlocks();
@@ -245,6 +247,14 @@ private:
         if (map_.height != 15)
             Fault("a boss arena must be 15 rows high (the boss rules assume a fixed vertical scroll), found " +
                   std::to_string(map_.height));
+        // The boss's panel covers screen y 438..462 through the fight.
+        for (int c = 0; c < map_.width && map_.height == 15; c++)
+            if (Solid(c, 14) && Free(c, 13) && Free(c, 12)) {
+                Fault(c, 14,
+                      "the player would stand here with his feet at y 448, under the boss's panel (y 438..462): "
+                      "keep the arena's ground in row 13 or above");
+                break;
+            }
         if (k > 0 && map_.width != 20)
             Fault("the arena of " + std::string(names[k]) +
                   " must be one screen, 20 columns wide (the camera freezes when it wakes), found " +
@@ -258,9 +268,10 @@ private:
         if (k == 2) {
             if (b.r > 12) Fault(b.c, b.r, "the boar must start in row 12 or above (it drops onto its floor line)");
             if (b.c + 6 > map_.width) Fault(b.c, b.r, "the boar's 6-cell body must lie on the map");
+            // It charges on a fixed line that sets its feet on row 13.
             for (int c = 0; c < map_.width; c++)
-                if (!Solid(c, 14)) {
-                    Fault(c, 14, "the boar's floor: row 14 must be ground across the arena");
+                if (!Solid(c, 13)) {
+                    Fault(c, 13, "the boar's floor: row 13 must be ground across the arena");
                     break;
                 }
         }
