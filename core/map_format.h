@@ -63,12 +63,6 @@ inline void WriteInt32LE(uint8_t* at, int32_t value) {
     for (int i = 0; i < 4; i++) at[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
-inline void AppendInt32LE(std::vector<uint8_t>& out, int32_t value) {
-    uint8_t bytes[4];
-    WriteInt32LE(bytes, value);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
 // ---- Terrain codes (layer 0) ----------------------------------------------
 // A terrain code is also the index of its picture in the tile sheet.
 
