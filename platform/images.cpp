@@ -343,11 +343,12 @@ void DrawPart(const Image& img, Rect bounds, const std::vector<uint16_t>& rowKin
         bool replaces = !b.add && !b.scale;
         for (long long j = j0; j < j1 && replaces; ++j)
             replaces = rowKinds[static_cast<size_t>(sy + j - bounds.y)] == RUN_OPAQUE;
+        const int x0 = static_cast<int>(destX + i0), y0 = static_cast<int>(destY + j0);
+        const int x1 = static_cast<int>(destX + i1), y1 = static_cast<int>(destY + j1);
         if (replaces) {
-            SettleClearAround(static_cast<int>(destX + i0), static_cast<int>(destY + j0),
-                              static_cast<int>(destX + i1), static_cast<int>(destY + j1));
+            SettleUnder(x0, y0, x1, y1);
         } else {
-            SettleClear();
+            SettleInside(x0, y0, x1, y1);
         }
     }
     const int c0 = static_cast<int>(turn ? sx + w - i1 : sx + i0);
@@ -431,7 +432,7 @@ void DrawTurned(const Image& img, Rect r, int x, int y, double scale, double ang
     const int top = screenClamp(std::floor(y - extentY) - 1, SCREEN_HEIGHT);
     const int bottom = screenClamp(std::ceil(y + extentY) + 1, SCREEN_HEIGHT);
     if (left >= right || top >= bottom) return;
-    SettleClear();
+    SettleInside(left, top, right, bottom);
 
     // A positive angle turns clockwise on the y-down screen; the source point
     // under screen offset (dx, dy) is the offset turned back and unscaled.
@@ -465,15 +466,83 @@ void DrawTurned(const Image& img, Rect r, int x, int y, double scale, double ang
         if (k0 >= k1) continue;
         int64_t u = static_cast<int64_t>(std::floor((u0 + k0 * ic) * ONE));
         int64_t v = static_cast<int64_t>(std::floor((v0 - k0 * is) * ONE));
-        for (int k = k0; k < k1; ++k, u += du, v += dv) {
-            const bool inside = static_cast<uint64_t>(u) < uLimit && static_cast<uint64_t>(v) < vLimit;
-            line[k] = inside ? pixels[static_cast<size_t>(v >> 32) * img.width + static_cast<size_t>(u >> 32)] : 0;
-        }
-        raster::spans->image(backBuffer + row * SCREEN_WIDTH + left + k0, 0, line + k0, 0, k1 - k0, 1, b);
+        // The source point moves in a straight line, so the steps whose point
+        // lies inside the picture are one stretch: found from both ends, and
+        // only it is read and blended (a transparent pixel changes nothing).
+        auto inside = [&](int k) {
+            const int64_t uk = u + (k - k0) * du, vk = v + (k - k0) * dv;
+            return static_cast<uint64_t>(uk) < uLimit && static_cast<uint64_t>(vk) < vLimit;
+        };
+        int first = k0, last = k1 - 1;
+        while (first <= last && !inside(first)) ++first;
+        while (last >= first && !inside(last)) --last;
+        if (first > last) continue;
+        u += (first - k0) * du;
+        v += (first - k0) * dv;
+        const size_t stride = static_cast<size_t>(img.width);
+        for (int k = first; k <= last; ++k, u += du, v += dv)
+            line[k] = pixels[static_cast<size_t>(v >> 32) * stride + static_cast<size_t>(u >> 32)];
+        raster::spans->image(backBuffer + row * SCREEN_WIDTH + left + first, 0, line + first, 0, last + 1 - first, 1,
+                             b);
     }
 }
 
+// A picture covering the screen's width with opaque rows, drawn without a
+// blend or bright over a pending backdrop (the background), joins the
+// backdrop instead of being drawn: see DeferBackdropDraw.
+bool DeferOpaquePicture(const std::shared_ptr<Image>& image, Rect bounds, const std::vector<uint16_t>& rowKinds, Rect r,
+                        int destX, int destY, int graph) {
+    const raster::BlendSetup b = raster::CurrentBlend();
+    if (!b.plainCopy || b.nothing) return false;
+    const long long x0 = std::max<long long>(destX, destX + (bounds.x - r.x));
+    const long long x1 = std::min<long long>(destX + (bounds.x + bounds.w - r.x), SCREEN_WIDTH);
+    const long long y0 = std::max<long long>({0, destY + (bounds.y - r.y)});
+    const long long y1 = std::min<long long>(destY + (bounds.y + bounds.h - r.y), SCREEN_HEIGHT);
+    if (x0 > 0 || x1 < SCREEN_WIDTH || y0 >= y1) return false;
+    for (long long y = y0; y < y1; ++y)
+        if (rowKinds[static_cast<size_t>(r.y + (y - destY) - bounds.y)] != RUN_OPAQUE) return false;
+    BackdropDraw draw;
+    draw.owner = image;
+    draw.stride = image->width;
+    draw.pixels = image->pixels.data() + static_cast<size_t>(r.y + (y0 - destY)) * image->width + (r.x + (0 - destX));
+    draw.x0 = 0;
+    draw.x1 = SCREEN_WIDTH;
+    draw.y0 = static_cast<int>(y0);
+    draw.y1 = static_cast<int>(y1);
+    draw.graph = graph;
+    draw.sourceX = destX;
+    draw.sourceY = destY;
+    return DeferBackdropDraw(draw);
+}
+
 }  // namespace
+
+bool CopyGraphPart(int handle, int srcX, int srcY, int width, int height, uint32_t* out, int outStride) {
+    Graph* g = Find(handle);
+    const Image* img = g ? Ready(*g) : nullptr;
+    if (!img) return false;
+    const Rect r = RectOf(*g, *img);
+    const Rect bounds = InsideImage(r, *img);
+    // Columns i0..i1-1 and rows j0..j1-1 of the part lie inside the graph's bounds.
+    const long long x = r.x + srcX, y = r.y + srcY;
+    const long long i0 = std::clamp(bounds.x - x, 0LL, static_cast<long long>(width));
+    const long long i1 = std::clamp(bounds.x + bounds.w - x, i0, static_cast<long long>(width));
+    const long long j0 = std::clamp(bounds.y - y, 0LL, static_cast<long long>(height));
+    const long long j1 = std::clamp(bounds.y + bounds.h - y, j0, static_cast<long long>(height));
+    for (int j = 0; j < height; ++j) {
+        uint32_t* to = out + static_cast<ptrdiff_t>(j) * outStride;
+        if (j < j0 || j >= j1) {
+            std::fill_n(to, width, 0u);
+            continue;
+        }
+        const uint32_t* from =
+            img->pixels.data() + static_cast<size_t>(y + j) * img->width + static_cast<size_t>(x + i0);
+        std::fill(to, to + i0, 0u);
+        std::copy(from, from + (i1 - i0), to + i0);
+        std::fill(to + i1, to + width, 0u);
+    }
+    return true;
+}
 
 int GraphAsyncState(int handle) {
     Graph* g = Find(handle);
@@ -568,8 +637,9 @@ int DrawGraph(int x, int y, int graphHandle, int) {
     if (!img) return -1;
     const Rect r = RectOf(*g, *img);
     const Rect bounds = InsideImage(r, *img);
-    DrawPart(*img, bounds, RowKinds(*g, *img, bounds), r.x, r.y, static_cast<int>(r.w),
-             static_cast<int>(r.h), x, y, false);
+    const std::vector<uint16_t>& kinds = RowKinds(*g, *img, bounds);
+    if (ClearPending() && DeferOpaquePicture(g->image, bounds, kinds, r, x, y, graphHandle)) return 0;
+    DrawPart(*img, bounds, kinds, r.x, r.y, static_cast<int>(r.w), static_cast<int>(r.h), x, y, false);
     return 0;
 }
 

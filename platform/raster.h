@@ -33,6 +33,8 @@ struct BlendSetup {
 
 // The setup of the current draw state (draw.cpp).
 BlendSetup CurrentBlend();
+// The same with another blend mode and parameter, the bright as it is.
+BlendSetup BlendOf(int mode, int param);
 // A colour of a box or a glyph with bright and inversion applied.
 uint32_t TintColor(uint32_t color, const BlendSetup& setup);
 
