@@ -61,6 +61,10 @@ struct Graph {
     // whole row is, else RUN_MIXED. Filled at the first draw; a cell whose
     // rows are uniform is then drawn without reading its runs.
     std::vector<uint16_t> rowKinds;
+    // The smallest box of the part holding every pixel that is not clear,
+    // in the image's coordinates; found at the first turned draw.
+    Rect shown = {0, 0, 0, 0};
+    bool shownKnown = false;
     int generation = 0;
     bool used = false;
 };
@@ -224,6 +228,8 @@ int NewHandle(std::shared_ptr<Image> image, int x, int y, int w, int h, bool who
     g.w = w;
     g.h = h;
     g.whole = whole;
+    g.rowKinds.clear();
+    g.shownKnown = false;
     g.used = true;
     return MakeHandle(HANDLE_GRAPH, g.generation, slot);
 }
@@ -270,6 +276,35 @@ Rect InsideImage(Rect r, const Image& img) {
     const long long y1 = std::min(r.y + r.h, static_cast<long long>(img.height));
     return {x0, y0, std::max(x1 - x0, 0LL), std::max(y1 - y0, 0LL)};
 }
+
+// The box of `bounds` that holds every pixel not clear: what a turned draw
+// must read, the rest changing nothing it is drawn over.
+Rect ShownPart(const Image& img, Rect bounds) {
+    long long x0 = bounds.x + bounds.w, x1 = bounds.x, y0 = bounds.y + bounds.h, y1 = bounds.y;
+    for (long long y = bounds.y; y < bounds.y + bounds.h; ++y) {
+        const uint16_t* run = RunAt(img, y, bounds.x);
+        const uint16_t* last = img.runs.data() + img.rowRuns[static_cast<size_t>(y) + 1];
+        for (long long start = bounds.x; run < last && start < bounds.x + bounds.w; ++run) {
+            const long long end = std::min<long long>(*run & RUN_LENGTH, bounds.x + bounds.w);
+            if ((*run & RUN_KIND) != RUN_CLEAR) {
+                x0 = std::min(x0, start);
+                x1 = std::max(x1, end);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y + 1);
+            }
+            start = end;
+        }
+    }
+    if (x0 >= x1 || y0 >= y1) return {bounds.x, bounds.y, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// floor and ceil of a value well inside the range of int64_t, without a call.
+double Floor(double v) {
+    const double t = static_cast<double>(static_cast<int64_t>(v));
+    return t > v ? t - 1 : t;
+}
+double Ceil(double v) { return -Floor(-v); }
 
 // Source columns c0..c1-1 of one image row into the back buffer from dst on;
 // mirrored, column c1-1 lands at dst.
@@ -414,12 +449,12 @@ void NarrowSteps(double p0, double dp, double inverse, double limit, double& lo,
 // Scaled by `scale` and turned by `angle` about the rectangle's centre, put on
 // (x, y). Each screen pixel of the turned box takes the nearest source pixel
 // under its centre (inverse mapping), so no gaps open at any angle.
-void DrawTurned(const Image& img, Rect r, int x, int y, double scale, double angle) {
+void DrawTurned(const Image& img, Rect r, Rect shown, int x, int y, double scale, double angle) {
     if (!(scale >= 1e-6) || !std::isfinite(scale) || !std::isfinite(angle)) return;
     const raster::BlendSetup b = raster::CurrentBlend();
     if (b.nothing) return;
     const Rect bounds = InsideImage(r, img);
-    if (bounds.w <= 0 || bounds.h <= 0) return;
+    if (bounds.w <= 0 || bounds.h <= 0 || shown.w <= 0 || shown.h <= 0) return;
     const double c = std::cos(angle), s = std::sin(angle);
     const double halfW = r.w * scale * 0.5, halfH = r.h * scale * 0.5;
     const double extentX = std::fabs(c) * halfW + std::fabs(s) * halfH;
@@ -448,8 +483,15 @@ void DrawTurned(const Image& img, Rect r, int x, int y, double scale, double ang
     const long long vMin = bounds.y - r.y, vSpan = bounds.h;
     constexpr double ONE = 4294967296.0;
     const int64_t du = std::llround(ic * ONE), dv = std::llround(-is * ONE);
-    const uint64_t uLimit = static_cast<uint64_t>(uSpan) << 32, vLimit = static_cast<uint64_t>(vSpan) << 32;
+    // Only points inside the shown part are read: the rest of the picture is
+    // clear, so it changes nothing.
+    const double shownU = static_cast<double>(shown.x - bounds.x), shownV = static_cast<double>(shown.y - bounds.y);
+    const int64_t uLow = static_cast<int64_t>(shown.x - bounds.x) << 32;
+    const uint64_t uSize = static_cast<uint64_t>(shown.w) << 32;
+    const int64_t vLow = static_cast<int64_t>(shown.y - bounds.y) << 32;
+    const uint64_t vSize = static_cast<uint64_t>(shown.h) << 32;
     const uint32_t* pixels = img.pixels.data() + static_cast<size_t>(bounds.y) * img.width + bounds.x;
+    const raster::Spans& spans = *raster::spans;
     uint32_t line[SCREEN_WIDTH];
     for (int row = top; row < bottom; ++row) {
         const double dy = row + 0.5 - y;
@@ -460,30 +502,34 @@ void DrawTurned(const Image& img, Rect r, int x, int y, double scale, double ang
         NarrowSteps(u0, ic, inverseIc, static_cast<double>(uSpan), lo, hi);
         NarrowSteps(v0, -is, inverseIs, static_cast<double>(vSpan), lo, hi);
         if (lo >= hi) continue;
-        // A pixel of slack each side; the test below decides exactly.
-        const int k0 = static_cast<int>(std::max(0.0, std::floor(lo) - 1));
-        const int k1 = static_cast<int>(std::min<double>(width, std::ceil(hi) + 1));
+        // The first step and the fixed-point start come from the whole part,
+        // so every point read is the one it always was.
+        const int k0 = static_cast<int>(std::max(0.0, Floor(lo) - 1));
+        const int k1 = static_cast<int>(std::min<double>(width, Ceil(hi) + 1));
         if (k0 >= k1) continue;
-        int64_t u = static_cast<int64_t>(std::floor((u0 + k0 * ic) * ONE));
-        int64_t v = static_cast<int64_t>(std::floor((v0 - k0 * is) * ONE));
+        int64_t u = static_cast<int64_t>(Floor((u0 + k0 * ic) * ONE));
+        int64_t v = static_cast<int64_t>(Floor((v0 - k0 * is) * ONE));
+        // The steps over the shown part, guessed the same way with a pixel
+        // of slack each side; the test below decides exactly.
+        double shownLo = lo, shownHi = hi;
+        NarrowSteps(u0 - shownU, ic, inverseIc, static_cast<double>(shown.w), shownLo, shownHi);
+        NarrowSteps(v0 - shownV, -is, inverseIs, static_cast<double>(shown.h), shownLo, shownHi);
+        const int s0 = static_cast<int>(std::max<double>(k0, Floor(shownLo) - 1));
+        const int s1 = static_cast<int>(std::min<double>(k1, Ceil(shownHi) + 1));
         // The source point moves in a straight line, so the steps whose point
-        // lies inside the picture are one stretch: found from both ends, and
-        // only it is read and blended (a transparent pixel changes nothing).
+        // lies inside the shown part are one stretch: found from both ends,
+        // and only it is read and blended.
         auto inside = [&](int k) {
-            const int64_t uk = u + (k - k0) * du, vk = v + (k - k0) * dv;
-            return static_cast<uint64_t>(uk) < uLimit && static_cast<uint64_t>(vk) < vLimit;
+            const int64_t uk = u + (k - k0) * du - uLow, vk = v + (k - k0) * dv - vLow;
+            return static_cast<uint64_t>(uk) < uSize && static_cast<uint64_t>(vk) < vSize;
         };
-        int first = k0, last = k1 - 1;
+        int first = s0, last = s1 - 1;
         while (first <= last && !inside(first)) ++first;
         while (last >= first && !inside(last)) --last;
         if (first > last) continue;
-        u += (first - k0) * du;
-        v += (first - k0) * dv;
-        const size_t stride = static_cast<size_t>(img.width);
-        for (int k = first; k <= last; ++k, u += du, v += dv)
-            line[k] = pixels[static_cast<size_t>(v >> 32) * stride + static_cast<size_t>(u >> 32)];
-        raster::spans->image(backBuffer + row * SCREEN_WIDTH + left + first, 0, line + first, 0, last + 1 - first, 1,
-                             b);
+        spans.gather(line + first, pixels, static_cast<uint64_t>(img.width), u + (first - k0) * du,
+                     v + (first - k0) * dv, du, dv, last + 1 - first);
+        spans.image(backBuffer + row * SCREEN_WIDTH + left + first, 0, line + first, 0, last + 1 - first, 1, b);
     }
 }
 
@@ -659,6 +705,11 @@ int DrawRotaGraph(int x, int y, double extRate, double angle, int graphHandle, i
     Graph* g = Find(graphHandle);
     const Image* img = g ? Ready(*g) : nullptr;
     if (!img) return -1;
-    DrawTurned(*img, RectOf(*g, *img), x, y, extRate, angle);
+    const Rect r = RectOf(*g, *img);
+    if (!g->shownKnown) {
+        g->shown = ShownPart(*img, InsideImage(r, *img));
+        g->shownKnown = true;
+    }
+    DrawTurned(*img, r, g->shown, x, y, extRate, angle);
     return 0;
 }

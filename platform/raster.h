@@ -54,6 +54,11 @@ struct Spans {
     void (*fill)(uint32_t* dst, int dstStride, int n, int rows, uint32_t color, int alpha, bool add);
     // Opaque source pixels copied into dst without their alpha.
     void (*copy)(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, int n, int rows);
+    // n source pixels read along a line into out: pixel k is the one at
+    // column (u + k * du) >> 32, row (v + k * dv) >> 32 of `pixels`, whose
+    // rows are `stride` pixels apart. Every point must lie inside the picture.
+    void (*gather)(uint32_t* out, const uint32_t* pixels, uint64_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
+                   int n);
 };
 
 extern const Spans scalarSpans;
