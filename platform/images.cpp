@@ -43,6 +43,12 @@ struct Image {
     bool waited = false;               // main thread only
     bool ok = false;                   // main thread only, once waited
     long long budgeted = 0;            // its share of pictureBudget
+    // A full-screen picture keeps its file between the frames that draw it:
+    // its pixels are decoded when it is drawn and dropped once it has gone
+    // unseen for a while (its runs stay). Its decoded size stays in the
+    // budget, taken when the load checked it, so a decode never fails on it.
+    std::vector<uint8_t> file;
+    int lastDrawn = 0;  // the frame count when it was last drawn
     Image() = default;
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -151,6 +157,22 @@ const uint16_t* RunAt(const Image& img, long long y, long long x) {
     });
 }
 
+// Pictures at least as large as the screen are kept as their files; the
+// smaller ones (sprite sheets, tiles, the HUD) are drawn too often to pay a
+// decode now and then.
+constexpr long long KEPT_AS_FILE_FROM = static_cast<long long>(SCREEN_WIDTH) * SCREEN_HEIGHT;
+// A picture kept as its file is dropped after this many frames unseen: long
+// enough that one drawn every few frames (a blink) stays decoded, short
+// enough that a stage left behind gives its background back at once.
+constexpr int DROP_AFTER_FRAMES = 60;
+
+int framesShown = 0;  // main thread only
+// The pictures kept as files whose pixels are decoded, for GraphAfterFlip.
+std::vector<std::weak_ptr<Image>>& DecodedFromFile() {
+    static auto* list = new std::vector<std::weak_ptr<Image>>;
+    return *list;
+}
+
 bool TakeBudget(Image& img, long long bytes) {
     if (!pictureBudget.Take(bytes)) return false;
     img.budgeted += bytes;
@@ -178,6 +200,15 @@ bool LoadInto(Image& img, const std::wstring& path) {
             img, static_cast<long long>(img.runs.size() * sizeof(uint16_t) + img.rowRuns.size() * sizeof(uint32_t)));
         if (!ok) error = "picture beyond the budget of all pictures";
     }
+    if (ok && static_cast<long long>(img.width) * img.height >= KEPT_AS_FILE_FROM) {
+        ok = TakeBudget(img, static_cast<long long>(bytes.size()));
+        if (ok) {
+            img.file = std::move(bytes);
+            img.pixels = std::vector<uint32_t>();
+        } else {
+            error = "picture beyond the budget of all pictures";
+        }
+    }
     if (!ok) {
         std::fprintf(stderr, "platform: cannot decode %s: %s\n", WideToUtf8(path).c_str(), error.c_str());
         // A failed picture keeps nothing, and none of the budget.
@@ -185,6 +216,7 @@ bool LoadInto(Image& img, const std::wstring& path) {
         img.pixels = std::vector<uint32_t>();
         img.runs = std::vector<uint16_t>();
         img.rowRuns = std::vector<uint32_t>();
+        img.file = std::vector<uint8_t>();
         pictureBudget.Give(img.budgeted);
         img.budgeted = 0;
     }
@@ -262,6 +294,22 @@ Image* Ready(Graph& g) {
         img.waited = true;
     }
     return img.ok ? &img : nullptr;
+}
+
+// The image with its pixels, decoded again if they were dropped; null when
+// its load failed. Counts as drawn this frame.
+Image* Drawable(Graph& g) {
+    Image* img = Ready(g);
+    if (!img || img->file.empty()) return img;
+    img->lastDrawn = framesShown;
+    if (!img->pixels.empty()) return img;
+    DecodedPng png;
+    // The same bytes decoded once already; only memory can fail them now.
+    if (!DecodePng(img->file.data(), img->file.size(), png) || png.width != img->width || png.height != img->height)
+        return nullptr;
+    img->pixels = std::move(png.pixels);
+    DecodedFromFile().push_back(g.image);
+    return img;
 }
 
 Rect RectOf(const Graph& g, const Image& img) {
@@ -565,7 +613,7 @@ bool DeferOpaquePicture(const std::shared_ptr<Image>& image, Rect bounds, const 
 
 bool CopyGraphPart(int handle, int srcX, int srcY, int width, int height, uint32_t* out, int outStride) {
     Graph* g = Find(handle);
-    const Image* img = g ? Ready(*g) : nullptr;
+    const Image* img = g ? Drawable(*g) : nullptr;
     if (!img) return false;
     const Rect r = RectOf(*g, *img);
     const Rect bounds = InsideImage(r, *img);
@@ -599,6 +647,30 @@ int GraphAsyncState(int handle) {
 }
 
 void GraphShutdown() { InitGraph(); }
+
+void GraphAfterFlip() {
+    ++framesShown;
+    // Only pictures unseen for frames go, so none of them is under a
+    // backdrop still waiting to be shown.
+    auto& list = DecodedFromFile();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const std::weak_ptr<Image>& weak) {
+                                  std::shared_ptr<Image> img = weak.lock();
+                                  if (!img) return true;
+                                  if (framesShown - img->lastDrawn <= DROP_AFTER_FRAMES) return false;
+                                  img->pixels = std::vector<uint32_t>();
+                                  return true;
+                              }),
+               list.end());
+}
+
+namespace test {
+bool GraphPixelsKept(int handle) {
+    Graph* g = Find(handle);
+    const Image* img = g ? Ready(*g) : nullptr;
+    return img && !img->pixels.empty();
+}
+}  // namespace test
 
 namespace test {
 int LoadGraphFromPixels(int width, int height, const uint32_t* argb) {
@@ -679,7 +751,7 @@ int InitGraph() {
 // The game always asks for transparency; the image's alpha applies either way.
 int DrawGraph(int x, int y, int graphHandle, int) {
     Graph* g = Find(graphHandle);
-    const Image* img = g ? Ready(*g) : nullptr;
+    const Image* img = g ? Drawable(*g) : nullptr;
     if (!img) return -1;
     const Rect r = RectOf(*g, *img);
     const Rect bounds = InsideImage(r, *img);
@@ -692,7 +764,7 @@ int DrawGraph(int x, int y, int graphHandle, int) {
 int DrawRectGraph(int destX, int destY, int srcX, int srcY, int width, int height, int graphHandle,
                   int, int turnFlag) {
     Graph* g = Find(graphHandle);
-    const Image* img = g ? Ready(*g) : nullptr;
+    const Image* img = g ? Drawable(*g) : nullptr;
     if (!img) return -1;
     const Rect r = RectOf(*g, *img);
     const Rect bounds = InsideImage(r, *img);
@@ -703,7 +775,7 @@ int DrawRectGraph(int destX, int destY, int srcX, int srcY, int width, int heigh
 
 int DrawRotaGraph(int x, int y, double extRate, double angle, int graphHandle, int) {
     Graph* g = Find(graphHandle);
-    const Image* img = g ? Ready(*g) : nullptr;
+    const Image* img = g ? Drawable(*g) : nullptr;
     if (!img) return -1;
     const Rect r = RectOf(*g, *img);
     if (!g->shownKnown) {

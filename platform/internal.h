@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace archive {
+class Reader;
+}
+
 namespace platform {
 
 // ---- Screen ---------------------------------------------------------------
@@ -110,6 +114,9 @@ bool SoundInit();     // sound.cpp: opens audio (the dummy driver when headless 
 void SoundShutdown(); // sound.cpp
 void TextShutdown();  // text.cpp
 void GraphShutdown(); // images.cpp
+// Counts the frame shown and drops the pixels of the full-screen pictures
+// that have gone unseen for a while (images.cpp).
+void GraphAfterFlip();
 
 // Async state of one handle of its kind: 1 loading, 0 ready, -1 failed/invalid.
 int GraphAsyncState(int handle);  // images.cpp
@@ -157,6 +164,18 @@ extern LoadBudget soundBudget;  // sound.cpp
 // Reads one whole entry of the data archive. Thread-safe. The path is the
 // game's path ("data/texture/tile.png"); case and '\' vs '/' do not matter.
 bool ArchiveReadFile(const std::wstring& path, std::vector<uint8_t>& out);
+// An entry of the data archive read in pieces (a long track while it plays).
+// It keeps the archive as it was opened, so a reopen under it changes nothing.
+struct ArchivePart {
+    std::shared_ptr<const archive::Reader> reader;
+    std::string name;
+    uint64_t size = 0;
+};
+// False for a path that names a plain file or a missing entry.
+bool ArchiveOpenPart(const std::wstring& path, ArchivePart& out);
+// Reads `size` bytes from `position` on; false past the end or when the file
+// no longer holds them. Thread-safe.
+bool ArchiveReadPart(const ArchivePart& part, uint64_t position, uint8_t* out, size_t size);
 
 // ---- Plain files (files.cpp) ---------------------------------------------------
 // Opens a file only when it is a regular file, and never waits while opening:
@@ -231,6 +250,9 @@ int RealJoypadCount();
 // ---- Test hooks -------------------------------------------------------------
 // Tests may link the platform and drive it in-process.
 namespace test {
+// Whether a graph's picture holds its pixels now (a full-screen one between
+// its draws keeps only its file).
+bool GraphPixelsKept(int handle);
 // Begins headless mode with a script given as text (as PLATFORM_SCRIPT would).
 // Returns false and fills `error` when the script is refused.
 bool BeginHeadless(const std::string& scriptText, std::string* error = nullptr);
@@ -262,8 +284,10 @@ void AllowInvisibleVideo(bool allowed);
 void PretendWindowSize(int width, int height);
 // The next file replacement tries this name first for its new file.
 void PlanTemporaryName(const std::string& name);
-// Whether a loaded sound streams from its compressed bytes.
+// Whether a loaded sound streams from its compressed bytes, and whether it
+// reads them from the data archive as it plays rather than holding them.
 bool SoundStreams(int soundHandle);
+bool SoundStreamsFromArchive(int soundHandle);
 // Sounds longer than `ms` stream from then on (-1: the usual length).
 void SetStreamFromMs(int ms);
 // What one voice of a sound gives, in the opened format, for `frames` frames

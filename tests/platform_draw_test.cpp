@@ -1097,8 +1097,25 @@ protected:
         }
         std::vector<uint8_t> file = Encode(sheet);
         std::vector<uint8_t> broken(file.begin(), file.begin() + file.size() / 2);
+        // A picture the size of the screen, in the same pattern.
+        PngPicture screen = Picture(platform::SCREEN_WIDTH, platform::SCREEN_HEIGHT, PNG_COLOR_TYPE_RGB, 8, {});
+        for (int j = 0; j < platform::SCREEN_HEIGHT; ++j) {
+            std::vector<uint8_t> row;
+            for (int i = 0; i < platform::SCREEN_WIDTH; ++i) {
+                const uint32_t p = PatternPixel(i, j);
+                const uint8_t px[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+                row.insert(row.end(), px, px + 3);
+            }
+            screen.rows.push_back(row);
+        }
+        std::vector<uint8_t> screenFile = Encode(screen);
+        std::vector<uint8_t> screenBroken(screenFile.begin(), screenFile.end() - screenFile.size() / 4);
         std::string error;
-        ASSERT_TRUE(archive::Write(path_, {{"texture/sheet.png", file}, {"texture/broken.png", broken}},
+        ASSERT_TRUE(archive::Write(path_,
+                                   {{"texture/sheet.png", file},
+                                    {"texture/broken.png", broken},
+                                    {"texture/screen.png", screenFile},
+                                    {"texture/screenbroken.png", screenBroken}},
                                    KEY, &error))
             << error;
         platform::test::SetArchivePath(path_);
@@ -1148,6 +1165,7 @@ TEST_F(ArchiveLoads, FailedLoadsGiveMinusOneOrAFailedHandle) {
     int cells[4] = {7, 7, 7, 7};
     EXPECT_EQ(LoadGraph(L"data/texture/missing.png"), -1);
     EXPECT_EQ(LoadGraph(L"data/texture/broken.png"), -1);
+    EXPECT_EQ(LoadGraph(L"data/texture/screenbroken.png"), -1);  // checked whole at load, though drawn later
     EXPECT_EQ(LoadDivGraph(L"data/texture/broken.png", 4, 2, 2, 8, 8, cells), -1);
     for (int h : cells) EXPECT_EQ(h, -1);
 
@@ -1161,6 +1179,39 @@ TEST_F(ArchiveLoads, FailedLoadsGiveMinusOneOrAFailedHandle) {
     EXPECT_EQ(CountNot(0), 0);
     EXPECT_EQ(platform::GraphAsyncState(broken), -1);
     EXPECT_EQ(platform::GraphAsyncState(cells[3]), -1);
+}
+
+// A full-screen picture keeps its file between its draws: it is decoded when
+// drawn and dropped once unseen for a second of frames, and it shows the
+// same pixels each time. Its decoded size stays reserved in the budget of
+// all pictures from the load on, so a decode later can never exceed it.
+TEST_F(ArchiveLoads, FullScreenPicturesDecodeWhenDrawnAndDropWhenUnseen) {
+    constexpr long long PIXEL_BYTES = 4LL * platform::SCREEN_WIDTH * platform::SCREEN_HEIGHT;
+    for (int async : {FALSE, TRUE}) {
+        SCOPED_TRACE(async ? "async" : "in place");
+        InitGraph();
+        const long long before = platform::pictureBudget.used;
+        SetUseASyncLoadFlag(async);
+        const int screen = LoadGraph(L"data/texture/screen.png", TRUE);
+        SetUseASyncLoadFlag(FALSE);
+        ASSERT_GT(screen, 0);
+        EXPECT_FALSE(platform::test::GraphPixelsKept(screen));
+        const long long reserved = platform::pictureBudget.used - before;
+        EXPECT_GE(reserved, PIXEL_BYTES);
+
+        for (int round = 0; round < 2; ++round) {
+            ClearDrawScreen();
+            ASSERT_EQ(DrawGraph(0, 0, screen, TRUE), 0);
+            ExpectPatternAt(0, 0, platform::SCREEN_WIDTH, platform::SCREEN_HEIGHT);
+            for (int frame = 1; frame <= 60; ++frame) ScreenFlip();
+            EXPECT_TRUE(platform::test::GraphPixelsKept(screen));
+            ScreenFlip();
+            EXPECT_FALSE(platform::test::GraphPixelsKept(screen));
+            EXPECT_EQ(platform::pictureBudget.used - before, reserved);
+        }
+        InitGraph();
+        EXPECT_EQ(platform::pictureBudget.used, before);
+    }
 }
 
 TEST_F(ArchiveLoads, CutOfAPendingLoadWaitsForIt) {

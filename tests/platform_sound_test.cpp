@@ -326,6 +326,7 @@ TEST_F(Sound, LongSoundsStreamAndGiveWhatDecodingWholeGives) {
         int played = LoadSoundMem(c.path, 1);
         ASSERT_GT(played, 0);
         EXPECT_EQ(platform::test::SoundStreams(played), c.streams);
+        EXPECT_EQ(platform::test::SoundStreamsFromArchive(played), c.streams);
         EXPECT_NEAR(platform::test::SoundLengthMs(played), c.ms, 40);
 
         // The same file decoded whole: the streamed voice must give the same
@@ -394,6 +395,37 @@ TEST_F(Sound, StreamedVoicesSoundTogetherAtTheirVolumeAndEnd) {
     WaitForMixed(platform::test::SoundLengthMs(shortStream) + 200);
     EXPECT_FALSE(Mix_Playing(channel));
     EXPECT_EQ(Finished().back(), channel);
+}
+
+// A long track reads the archive as it plays: an archive cut short under it
+// ends the track, even a looping one, after what was still there.
+TEST_F(Sound, ArchiveCutUnderAStreamingTrackEndsIt) {
+    std::string key, error;
+    ASSERT_TRUE(archive::ReadKeyFile(TEST_KEY_FILE, &key, &error)) << error;
+    const std::string path = testing::TempDir() + "platform_sound_test-cut-" + std::to_string(getpid()) + ".bin";
+    ASSERT_TRUE(archive::Write(path, {{"bgm/long.mp3", LongMp3()}}, key, &error)) << error;
+    platform::test::SetArchivePath(path);
+    platform::test::SetStreamFromMs(2000);
+    int track = LoadSoundMem(L"data/bgm/long.mp3", 1);
+    platform::test::SetStreamFromMs(-1);
+    ASSERT_GT(track, 0);
+    ASSERT_TRUE(platform::test::SoundStreamsFromArchive(track));
+    const int channel = PlayOnNewChannel(track, DX_PLAYTYPE_LOOP);
+    WaitForMixed(500);
+    // Cut in place, so the archive the track holds sees it; the entry's
+    // bytes sit between the header and the directory, so about half of the
+    // 9 s track is left.
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(std::filesystem::file_size(path) / 2)), 0);
+    for (int waited = 0; Mix_Playing(channel) && waited < 20; ++waited) WaitForMixed(500);
+    EXPECT_FALSE(Mix_Playing(channel));
+    EXPECT_EQ(Finished().back(), channel);
+    // Played again, it gives nothing from a file it can no longer read.
+    PlaySoundMem(track, DX_PLAYTYPE_LOOP, TRUE);
+    WaitForMixed(200);
+    EXPECT_TRUE(SoundingChannels().empty());
+    InitSoundMem();
+    std::filesystem::remove(path);
+    platform::test::SetArchivePath(testing::TempDir() + "platform_sound_test-" + std::to_string(getpid()) + ".bin");
 }
 
 TEST_F(Sound, BadDataFailsOnlyItsOwnHandle) {
