@@ -121,24 +121,51 @@ int SetDXArchiveKeyString(const wchar_t* keyString) {
 
 namespace platform {
 
-bool ArchiveReadFile(const std::wstring& path, std::vector<uint8_t>& out) {
-    out.clear();
-    std::string name = ToUtf8(path.c_str());
-    for (char& c : name)
+namespace {
+
+// The game's path as a name to look up: true with the entry's name when the
+// path maps into the archive, false with the plain file's path otherwise.
+bool MapPath(const std::wstring& path, std::string* name) {
+    *name = ToUtf8(path.c_str());
+    for (char& c : *name)
         if (c == '\\') c = '/';
     size_t start = 0;
-    while (name.compare(start, 2, "./") == 0) start += 2;
-    size_t slash = name.find('/', start);
+    while (name->compare(start, 2, "./") == 0) start += 2;
+    size_t slash = name->find('/', start);
     bool mapped;
     {
         ArchiveState& s = State();
         std::lock_guard<std::mutex> lock(s.mutex);
         mapped = !s.extension.empty() && slash != std::string::npos &&
-                 EqualsIgnoringCase(name.substr(start, slash - start), "data");
+                 EqualsIgnoringCase(name->substr(start, slash - start), "data");
     }
-    if (!mapped) return !name.empty() && ReadPlainFile(name, out);
+    if (mapped) *name = name->substr(slash + 1);
+    return mapped;
+}
+
+}  // namespace
+
+bool ArchiveReadFile(const std::wstring& path, std::vector<uint8_t>& out) {
+    out.clear();
+    std::string name;
+    if (!MapPath(path, &name)) return !name.empty() && ReadPlainFile(name, out);
     std::shared_ptr<archive::Reader> reader = CurrentArchive();
-    return reader && reader->Read(name.substr(slash + 1), out);
+    return reader && reader->Read(name, out);
+}
+
+bool ArchiveOpenPart(const std::wstring& path, ArchivePart& out) {
+    out = ArchivePart();
+    std::string name;
+    if (!MapPath(path, &name)) return false;
+    std::shared_ptr<archive::Reader> reader = CurrentArchive();
+    if (!reader || !reader->Size(name, &out.size)) return false;
+    out.reader = std::move(reader);
+    out.name = std::move(name);
+    return true;
+}
+
+bool ArchiveReadPart(const ArchivePart& part, uint64_t position, uint8_t* out, size_t size) {
+    return part.reader && part.reader->ReadPart(part.name, position, out, size);
 }
 
 namespace test {

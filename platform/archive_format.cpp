@@ -529,4 +529,19 @@ bool Reader::Read(const std::string& name, std::vector<uint8_t>& out) const {
     return true;
 }
 
+bool Reader::Size(const std::string& name, uint64_t* size) const {
+    const Record* r = impl_ ? impl_->Find(name) : nullptr;
+    if (!r || r->size > MAX_ENTRY_SIZE) return false;
+    *size = r->size;
+    return true;
+}
+
+bool Reader::ReadPart(const std::string& name, uint64_t position, uint8_t* out, size_t size) const {
+    const Record* r = impl_ ? impl_->Find(name) : nullptr;
+    if (!r || r->size > MAX_ENTRY_SIZE || position > r->size || size > r->size - position) return false;
+    if (!ReadAt(impl_->fd, r->offset + position, out, size)) return false;
+    ApplyStream(impl_->seed, r->nonce, position, out, size);
+    return true;
+}
+
 }  // namespace archive

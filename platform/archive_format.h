@@ -86,6 +86,13 @@ public:
     // Reads one entry whole; false when it is missing, larger than
     // MAX_ENTRY_SIZE or its data is corrupt.
     bool Read(const std::string& name, std::vector<uint8_t>& out) const;
+    // The size of an entry; false when it is missing or larger than MAX_ENTRY_SIZE.
+    bool Size(const std::string& name, uint64_t* size) const;
+    // Reads `size` bytes of an entry from byte `position` on, unscrambled, into
+    // out: for an entry too long to hold whole. Only Read checks the entry's
+    // CRC, so a caller reads the entry whole once before it streams it. False
+    // past the entry's end or when the file no longer holds the bytes.
+    bool ReadPart(const std::string& name, uint64_t position, uint8_t* out, size_t size) const;
 
 private:
     struct Impl;

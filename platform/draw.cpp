@@ -17,38 +17,149 @@ DrawState drawState = {DX_BLENDMODE_NOBLEND, 0, 255, 255, 255};
 
 namespace {
 bool clearsDeferred = false;
-bool clearPending = false;
 
-void FillRows(int y0, int y1, int x0, int x1) {
-    for (int y = y0; y < y1; ++y)
-        std::fill(backBuffer + y * SCREEN_WIDTH + x0, backBuffer + y * SCREEN_WIDTH + x1, 0u);
+// While a clear is put off, the back buffer's picture is the backdrop: black
+// with, over it, the deferred screen-wide opaque draws in their order. Each
+// row is cut into blocks of 8 pixels; a block is written with the backdrop
+// (settled) only when a draw is about to reach it, or when the frame is
+// shown. A draw that only blends into a few boxes therefore costs the
+// backdrop in those boxes alone.
+constexpr int BLOCK = 8;
+constexpr int BLOCKS = SCREEN_WIDTH / BLOCK;
+static_assert(SCREEN_WIDTH % BLOCK == 0 && BLOCKS <= 128);
+using BlockMask = unsigned __int128;
+
+bool backdropPending = false;
+BlockMask settledBlocks[SCREEN_HEIGHT];
+BackdropDraw deferredDraws[MAX_BACKDROP_DRAWS];
+int deferredCount = 0;
+const uint32_t* backdropRows[SCREEN_HEIGHT];  // per row, the source pixel of x 0, or null for black
+int backdropStrides[SCREEN_HEIGHT];
+
+BlockMask BlocksBelow(int b) { return b >= 128 ? ~BlockMask(0) : (BlockMask(1) << b) - 1; }
+BlockMask BlockRange(int b0, int b1) { return BlocksBelow(b1) & ~BlocksBelow(b0); }
+int LowestBlock(BlockMask m) {
+    const uint64_t low = static_cast<uint64_t>(m);
+    return low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(m >> 64));
+}
+
+// Rows y0..y1-1, columns x0..x1-1 of the backdrop into the back buffer;
+// the rows show the same deferred draw (or black).
+void WriteBackdropRows(int y0, int y1, int x0, int x1) {
+    uint32_t* dst = backBuffer + y0 * SCREEN_WIDTH + x0;
+    if (const uint32_t* from = backdropRows[y0]) {
+        raster::spans->copy(dst, SCREEN_WIDTH, from + x0, backdropStrides[y0], x1 - x0, y1 - y0);
+    } else {
+        for (int y = y0; y < y1; ++y, dst += SCREEN_WIDTH) std::fill(dst, dst + (x1 - x0), 0u);
+    }
+}
+
+// Settles the blocks of `range` not settled yet in rows y0..y1-1, and marks
+// `mark` settled too: a band of rows whose open blocks are alike (as the
+// rows of a box mostly are) at a time.
+void SettleBlocks(int y0, int y1, BlockMask range, BlockMask mark) {
+    for (int y = y0; y < y1;) {
+        BlockMask open = ~settledBlocks[y] & range;
+        int next = y + 1;
+        while (next < y1 && (~settledBlocks[next] & range) == open &&
+               (backdropRows[next] == nullptr ? backdropRows[y] == nullptr
+                                              : backdropRows[next] == backdropRows[next - 1] + backdropStrides[y]))
+            ++next;
+        for (int k = y; k < next; ++k) settledBlocks[k] |= range | mark;
+        while (open != 0) {
+            const int first = LowestBlock(open);
+            const int end = first + LowestBlock(~(open >> first));
+            WriteBackdropRows(y, next, first * BLOCK, end * BLOCK);
+            open &= ~BlockRange(first, end);
+        }
+        y = next;
+    }
+}
+
+// The box clamped to the screen; false when nothing of it is on the screen.
+bool ClampToScreen(int& x0, int& y0, int& x1, int& y1) {
+    x0 = std::clamp(x0, 0, SCREEN_WIDTH);
+    x1 = std::clamp(x1, x0, SCREEN_WIDTH);
+    y0 = std::clamp(y0, 0, SCREEN_HEIGHT);
+    y1 = std::clamp(y1, y0, SCREEN_HEIGHT);
+    return x0 < x1 && y0 < y1;
 }
 }  // namespace
+
+void WriteBackdrop(uint32_t* row, int y, int x0, int x1) {
+    if (x0 >= x1) return;
+    // Deferred draws span the screen's width, so a row shows the last one
+    // that reaches it, or black.
+    const uint32_t* from = backdropRows[y];
+    if (from) raster::spans->copy(row + x0, 0, from + x0, 0, x1 - x0, 1);
+    else std::fill(row + x0, row + x1, 0u);
+}
 
 void DeferClears(bool on) {
     SettleClear();
     clearsDeferred = on;
 }
 
-bool ClearPending() { return clearPending; }
+bool ClearPending() { return backdropPending; }
 
 void SettleClear() {
-    if (!clearPending) return;
-    clearPending = false;
-    std::fill(std::begin(backBuffer), std::end(backBuffer), 0u);
+    if (!backdropPending) return;
+    SettleBlocks(0, SCREEN_HEIGHT, BlockRange(0, BLOCKS), 0);
+    EndBackdrop();
 }
 
-void SettleClearAround(int x0, int y0, int x1, int y1) {
-    if (!clearPending) return;
-    clearPending = false;
-    x0 = std::clamp(x0, 0, SCREEN_WIDTH);
-    x1 = std::clamp(x1, x0, SCREEN_WIDTH);
-    y0 = std::clamp(y0, 0, SCREEN_HEIGHT);
-    y1 = std::clamp(y1, y0, SCREEN_HEIGHT);
-    FillRows(0, y0, 0, SCREEN_WIDTH);
-    if (x0 > 0) FillRows(y0, y1, 0, x0);
-    if (x1 < SCREEN_WIDTH) FillRows(y0, y1, x1, SCREEN_WIDTH);
-    FillRows(y1, SCREEN_HEIGHT, 0, SCREEN_WIDTH);
+void SettleInside(int x0, int y0, int x1, int y1) {
+    if (!backdropPending || !ClampToScreen(x0, y0, x1, y1)) return;
+    const BlockMask range = BlockRange(x0 / BLOCK, (x1 + BLOCK - 1) / BLOCK);
+    SettleBlocks(y0, y1, range, 0);
+}
+
+void SettleUnder(int x0, int y0, int x1, int y1) {
+    if (!backdropPending || !ClampToScreen(x0, y0, x1, y1)) return;
+    // Blocks the box covers whole need no backdrop; those it cuts do.
+    const int whole0 = (x0 + BLOCK - 1) / BLOCK, whole1 = x1 / BLOCK;
+    const BlockMask all = BlockRange(x0 / BLOCK, (x1 + BLOCK - 1) / BLOCK);
+    const BlockMask whole = whole0 < whole1 ? BlockRange(whole0, whole1) : 0;
+    SettleBlocks(y0, y1, all & ~whole, whole);
+}
+
+bool DeferBackdropDraw(const BackdropDraw& draw) {
+    if (!backdropPending || deferredCount == MAX_BACKDROP_DRAWS) return false;
+    if (draw.x0 != 0 || draw.x1 != SCREEN_WIDTH || draw.y0 < 0 || draw.y1 > SCREEN_HEIGHT || draw.y0 >= draw.y1)
+        return false;
+    // Over blocks already drawn on, the draw must happen now.
+    for (int y = draw.y0; y < draw.y1; ++y)
+        if (settledBlocks[y] != 0) return false;
+    deferredDraws[deferredCount++] = draw;
+    for (int y = draw.y0; y < draw.y1; ++y) {
+        backdropRows[y] = draw.pixels + static_cast<ptrdiff_t>(y - draw.y0) * draw.stride;
+        backdropStrides[y] = draw.stride;
+    }
+    return true;
+}
+
+int BackdropRuns(int y, BackdropRun* runs) {
+    const BlockMask settled = backdropPending ? settledBlocks[y] : ~BlockMask(0);
+    int count = 0;
+    for (int b = 0; b < BLOCKS;) {
+        const bool isSettled = (settled >> b) & 1;
+        const BlockMask rest = (isSettled ? ~settled : settled) & ~BlocksBelow(b) & BlocksBelow(BLOCKS);
+        const int end = rest == 0 ? BLOCKS : LowestBlock(rest);
+        runs[count++] = {b * BLOCK, end * BLOCK, isSettled};
+        b = end;
+    }
+    return count;
+}
+
+const BackdropDraw* BackdropDraws(int* count) {
+    *count = backdropPending ? deferredCount : 0;
+    return deferredDraws;
+}
+
+void EndBackdrop() {
+    backdropPending = false;
+    for (int i = 0; i < deferredCount; ++i) deferredDraws[i].owner.reset();
+    deferredCount = 0;
 }
 
 namespace raster {
@@ -56,7 +167,7 @@ namespace {
 #include "raster_spans.inc"
 }  // namespace
 
-const Spans scalarSpans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan};
+const Spans scalarSpans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan, GatherSpan};
 
 namespace {
 
@@ -93,10 +204,11 @@ bool SelectSpans(int level) {
     }
 }
 
-BlendSetup CurrentBlend() {
+BlendSetup CurrentBlend() { return BlendOf(drawState.blendMode, drawState.blendParam); }
+
+BlendSetup BlendOf(int mode, int param) {
     BlendSetup b = {};
-    const int mode = drawState.blendMode;
-    b.param = mode == DX_BLENDMODE_NOBLEND ? 255 : std::clamp(drawState.blendParam, 0, 255);
+    b.param = mode == DX_BLENDMODE_NOBLEND ? 255 : std::clamp(param, 0, 255);
     b.brightR = std::clamp(drawState.brightR, 0, 255);
     b.brightG = std::clamp(drawState.brightG, 0, 255);
     b.brightB = std::clamp(drawState.brightB, 0, 255);
@@ -144,10 +256,10 @@ void FillBox(int x1, int y1, int x2, int y2, uint32_t color) {
     const int width = x2 - x1;
     uint32_t* corner = backBuffer + y1 * SCREEN_WIDTH + x1;
     if (!b.add && b.param == 255) {
-        SettleClearAround(x1, y1, x2, y2);
+        SettleUnder(x1, y1, x2, y2);
         for (int y = y1; y < y2; ++y, corner += SCREEN_WIDTH) std::fill_n(corner, width, c);
     } else {
-        SettleClear();
+        SettleInside(x1, y1, x2, y2);
         raster::spans->fill(corner, SCREEN_WIDTH, width, y2 - y1, c, b.param, b.add);
     }
 }
@@ -164,7 +276,7 @@ void BlendCoverage(int x, int y, const uint8_t* coverage, int width, int height,
     if (left >= right || top >= bottom) return;
     const raster::BlendSetup b = raster::CurrentBlend();
     if (b.nothing) return;
-    SettleClear();
+    SettleInside(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
     const uint32_t c = raster::TintColor(color, b);
     const uint8_t* mask = coverage + (top - y) * pitch + (left - x);
     raster::spans->coverage(backBuffer + top * SCREEN_WIDTH + left, SCREEN_WIDTH, mask, pitch,
@@ -180,7 +292,10 @@ int SetDrawScreen(int screen) { return screen == DX_SCREEN_BACK ? 0 : -1; }
 // Always opaque black, whatever the blend mode and bright; both stay as set.
 int ClearDrawScreen() {
     if (platform::clearsDeferred) {
-        platform::clearPending = true;
+        platform::EndBackdrop();
+        platform::backdropPending = true;
+        std::fill(std::begin(platform::settledBlocks), std::end(platform::settledBlocks), 0);
+        std::fill(std::begin(platform::backdropRows), std::end(platform::backdropRows), nullptr);
     } else {
         std::fill(std::begin(platform::backBuffer), std::end(platform::backBuffer), 0u);
     }

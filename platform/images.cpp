@@ -43,6 +43,12 @@ struct Image {
     bool waited = false;               // main thread only
     bool ok = false;                   // main thread only, once waited
     long long budgeted = 0;            // its share of pictureBudget
+    // A full-screen picture keeps its file between the frames that draw it:
+    // its pixels are decoded when it is drawn and dropped once it has gone
+    // unseen for a while (its runs stay). Its decoded size stays in the
+    // budget, taken when the load checked it, so a decode never fails on it.
+    std::vector<uint8_t> file;
+    int lastDrawn = 0;  // the frame count when it was last drawn
     Image() = default;
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -61,6 +67,10 @@ struct Graph {
     // whole row is, else RUN_MIXED. Filled at the first draw; a cell whose
     // rows are uniform is then drawn without reading its runs.
     std::vector<uint16_t> rowKinds;
+    // The smallest box of the part holding every pixel that is not clear,
+    // in the image's coordinates; found at the first turned draw.
+    Rect shown = {0, 0, 0, 0};
+    bool shownKnown = false;
     int generation = 0;
     bool used = false;
 };
@@ -147,6 +157,22 @@ const uint16_t* RunAt(const Image& img, long long y, long long x) {
     });
 }
 
+// Pictures at least as large as the screen are kept as their files; the
+// smaller ones (sprite sheets, tiles, the HUD) are drawn too often to pay a
+// decode now and then.
+constexpr long long KEPT_AS_FILE_FROM = static_cast<long long>(SCREEN_WIDTH) * SCREEN_HEIGHT;
+// A picture kept as its file is dropped after this many frames unseen: long
+// enough that one drawn every few frames (a blink) stays decoded, short
+// enough that a stage left behind gives its background back at once.
+constexpr int DROP_AFTER_FRAMES = 60;
+
+int framesShown = 0;  // main thread only
+// The pictures kept as files whose pixels are decoded, for GraphAfterFlip.
+std::vector<std::weak_ptr<Image>>& DecodedFromFile() {
+    static auto* list = new std::vector<std::weak_ptr<Image>>;
+    return *list;
+}
+
 bool TakeBudget(Image& img, long long bytes) {
     if (!pictureBudget.Take(bytes)) return false;
     img.budgeted += bytes;
@@ -174,6 +200,15 @@ bool LoadInto(Image& img, const std::wstring& path) {
             img, static_cast<long long>(img.runs.size() * sizeof(uint16_t) + img.rowRuns.size() * sizeof(uint32_t)));
         if (!ok) error = "picture beyond the budget of all pictures";
     }
+    if (ok && static_cast<long long>(img.width) * img.height >= KEPT_AS_FILE_FROM) {
+        ok = TakeBudget(img, static_cast<long long>(bytes.size()));
+        if (ok) {
+            img.file = std::move(bytes);
+            img.pixels = std::vector<uint32_t>();
+        } else {
+            error = "picture beyond the budget of all pictures";
+        }
+    }
     if (!ok) {
         std::fprintf(stderr, "platform: cannot decode %s: %s\n", WideToUtf8(path).c_str(), error.c_str());
         // A failed picture keeps nothing, and none of the budget.
@@ -181,6 +216,7 @@ bool LoadInto(Image& img, const std::wstring& path) {
         img.pixels = std::vector<uint32_t>();
         img.runs = std::vector<uint16_t>();
         img.rowRuns = std::vector<uint32_t>();
+        img.file = std::vector<uint8_t>();
         pictureBudget.Give(img.budgeted);
         img.budgeted = 0;
     }
@@ -224,6 +260,8 @@ int NewHandle(std::shared_ptr<Image> image, int x, int y, int w, int h, bool who
     g.w = w;
     g.h = h;
     g.whole = whole;
+    g.rowKinds.clear();
+    g.shownKnown = false;
     g.used = true;
     return MakeHandle(HANDLE_GRAPH, g.generation, slot);
 }
@@ -258,6 +296,22 @@ Image* Ready(Graph& g) {
     return img.ok ? &img : nullptr;
 }
 
+// The image with its pixels, decoded again if they were dropped; null when
+// its load failed. Counts as drawn this frame.
+Image* Drawable(Graph& g) {
+    Image* img = Ready(g);
+    if (!img || img->file.empty()) return img;
+    img->lastDrawn = framesShown;
+    if (!img->pixels.empty()) return img;
+    DecodedPng png;
+    // The same bytes decoded once already; only memory can fail them now.
+    if (!DecodePng(img->file.data(), img->file.size(), png) || png.width != img->width || png.height != img->height)
+        return nullptr;
+    img->pixels = std::move(png.pixels);
+    DecodedFromFile().push_back(g.image);
+    return img;
+}
+
 Rect RectOf(const Graph& g, const Image& img) {
     if (g.whole) return {0, 0, img.width, img.height};
     return {g.x, g.y, g.w, g.h};
@@ -270,6 +324,35 @@ Rect InsideImage(Rect r, const Image& img) {
     const long long y1 = std::min(r.y + r.h, static_cast<long long>(img.height));
     return {x0, y0, std::max(x1 - x0, 0LL), std::max(y1 - y0, 0LL)};
 }
+
+// The box of `bounds` that holds every pixel not clear: what a turned draw
+// must read, the rest changing nothing it is drawn over.
+Rect ShownPart(const Image& img, Rect bounds) {
+    long long x0 = bounds.x + bounds.w, x1 = bounds.x, y0 = bounds.y + bounds.h, y1 = bounds.y;
+    for (long long y = bounds.y; y < bounds.y + bounds.h; ++y) {
+        const uint16_t* run = RunAt(img, y, bounds.x);
+        const uint16_t* last = img.runs.data() + img.rowRuns[static_cast<size_t>(y) + 1];
+        for (long long start = bounds.x; run < last && start < bounds.x + bounds.w; ++run) {
+            const long long end = std::min<long long>(*run & RUN_LENGTH, bounds.x + bounds.w);
+            if ((*run & RUN_KIND) != RUN_CLEAR) {
+                x0 = std::min(x0, start);
+                x1 = std::max(x1, end);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y + 1);
+            }
+            start = end;
+        }
+    }
+    if (x0 >= x1 || y0 >= y1) return {bounds.x, bounds.y, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// floor and ceil of a value well inside the range of int64_t, without a call.
+double Floor(double v) {
+    const double t = static_cast<double>(static_cast<int64_t>(v));
+    return t > v ? t - 1 : t;
+}
+double Ceil(double v) { return -Floor(-v); }
 
 // Source columns c0..c1-1 of one image row into the back buffer from dst on;
 // mirrored, column c1-1 lands at dst.
@@ -343,11 +426,12 @@ void DrawPart(const Image& img, Rect bounds, const std::vector<uint16_t>& rowKin
         bool replaces = !b.add && !b.scale;
         for (long long j = j0; j < j1 && replaces; ++j)
             replaces = rowKinds[static_cast<size_t>(sy + j - bounds.y)] == RUN_OPAQUE;
+        const int x0 = static_cast<int>(destX + i0), y0 = static_cast<int>(destY + j0);
+        const int x1 = static_cast<int>(destX + i1), y1 = static_cast<int>(destY + j1);
         if (replaces) {
-            SettleClearAround(static_cast<int>(destX + i0), static_cast<int>(destY + j0),
-                              static_cast<int>(destX + i1), static_cast<int>(destY + j1));
+            SettleUnder(x0, y0, x1, y1);
         } else {
-            SettleClear();
+            SettleInside(x0, y0, x1, y1);
         }
     }
     const int c0 = static_cast<int>(turn ? sx + w - i1 : sx + i0);
@@ -413,12 +497,12 @@ void NarrowSteps(double p0, double dp, double inverse, double limit, double& lo,
 // Scaled by `scale` and turned by `angle` about the rectangle's centre, put on
 // (x, y). Each screen pixel of the turned box takes the nearest source pixel
 // under its centre (inverse mapping), so no gaps open at any angle.
-void DrawTurned(const Image& img, Rect r, int x, int y, double scale, double angle) {
+void DrawTurned(const Image& img, Rect r, Rect shown, int x, int y, double scale, double angle) {
     if (!(scale >= 1e-6) || !std::isfinite(scale) || !std::isfinite(angle)) return;
     const raster::BlendSetup b = raster::CurrentBlend();
     if (b.nothing) return;
     const Rect bounds = InsideImage(r, img);
-    if (bounds.w <= 0 || bounds.h <= 0) return;
+    if (bounds.w <= 0 || bounds.h <= 0 || shown.w <= 0 || shown.h <= 0) return;
     const double c = std::cos(angle), s = std::sin(angle);
     const double halfW = r.w * scale * 0.5, halfH = r.h * scale * 0.5;
     const double extentX = std::fabs(c) * halfW + std::fabs(s) * halfH;
@@ -431,7 +515,7 @@ void DrawTurned(const Image& img, Rect r, int x, int y, double scale, double ang
     const int top = screenClamp(std::floor(y - extentY) - 1, SCREEN_HEIGHT);
     const int bottom = screenClamp(std::ceil(y + extentY) + 1, SCREEN_HEIGHT);
     if (left >= right || top >= bottom) return;
-    SettleClear();
+    SettleInside(left, top, right, bottom);
 
     // A positive angle turns clockwise on the y-down screen; the source point
     // under screen offset (dx, dy) is the offset turned back and unscaled.
@@ -447,8 +531,15 @@ void DrawTurned(const Image& img, Rect r, int x, int y, double scale, double ang
     const long long vMin = bounds.y - r.y, vSpan = bounds.h;
     constexpr double ONE = 4294967296.0;
     const int64_t du = std::llround(ic * ONE), dv = std::llround(-is * ONE);
-    const uint64_t uLimit = static_cast<uint64_t>(uSpan) << 32, vLimit = static_cast<uint64_t>(vSpan) << 32;
+    // Only points inside the shown part are read: the rest of the picture is
+    // clear, so it changes nothing.
+    const double shownU = static_cast<double>(shown.x - bounds.x), shownV = static_cast<double>(shown.y - bounds.y);
+    const int64_t uLow = static_cast<int64_t>(shown.x - bounds.x) << 32;
+    const uint64_t uSize = static_cast<uint64_t>(shown.w) << 32;
+    const int64_t vLow = static_cast<int64_t>(shown.y - bounds.y) << 32;
+    const uint64_t vSize = static_cast<uint64_t>(shown.h) << 32;
     const uint32_t* pixels = img.pixels.data() + static_cast<size_t>(bounds.y) * img.width + bounds.x;
+    const raster::Spans& spans = *raster::spans;
     uint32_t line[SCREEN_WIDTH];
     for (int row = top; row < bottom; ++row) {
         const double dy = row + 0.5 - y;
@@ -459,21 +550,93 @@ void DrawTurned(const Image& img, Rect r, int x, int y, double scale, double ang
         NarrowSteps(u0, ic, inverseIc, static_cast<double>(uSpan), lo, hi);
         NarrowSteps(v0, -is, inverseIs, static_cast<double>(vSpan), lo, hi);
         if (lo >= hi) continue;
-        // A pixel of slack each side; the test below decides exactly.
-        const int k0 = static_cast<int>(std::max(0.0, std::floor(lo) - 1));
-        const int k1 = static_cast<int>(std::min<double>(width, std::ceil(hi) + 1));
+        // The first step and the fixed-point start come from the whole part,
+        // so every point read is the one it always was.
+        const int k0 = static_cast<int>(std::max(0.0, Floor(lo) - 1));
+        const int k1 = static_cast<int>(std::min<double>(width, Ceil(hi) + 1));
         if (k0 >= k1) continue;
-        int64_t u = static_cast<int64_t>(std::floor((u0 + k0 * ic) * ONE));
-        int64_t v = static_cast<int64_t>(std::floor((v0 - k0 * is) * ONE));
-        for (int k = k0; k < k1; ++k, u += du, v += dv) {
-            const bool inside = static_cast<uint64_t>(u) < uLimit && static_cast<uint64_t>(v) < vLimit;
-            line[k] = inside ? pixels[static_cast<size_t>(v >> 32) * img.width + static_cast<size_t>(u >> 32)] : 0;
-        }
-        raster::spans->image(backBuffer + row * SCREEN_WIDTH + left + k0, 0, line + k0, 0, k1 - k0, 1, b);
+        int64_t u = static_cast<int64_t>(Floor((u0 + k0 * ic) * ONE));
+        int64_t v = static_cast<int64_t>(Floor((v0 - k0 * is) * ONE));
+        // The steps over the shown part, guessed the same way with a pixel
+        // of slack each side; the test below decides exactly.
+        double shownLo = lo, shownHi = hi;
+        NarrowSteps(u0 - shownU, ic, inverseIc, static_cast<double>(shown.w), shownLo, shownHi);
+        NarrowSteps(v0 - shownV, -is, inverseIs, static_cast<double>(shown.h), shownLo, shownHi);
+        const int s0 = static_cast<int>(std::max<double>(k0, Floor(shownLo) - 1));
+        const int s1 = static_cast<int>(std::min<double>(k1, Ceil(shownHi) + 1));
+        // The source point moves in a straight line, so the steps whose point
+        // lies inside the shown part are one stretch: found from both ends,
+        // and only it is read and blended.
+        auto inside = [&](int k) {
+            const int64_t uk = u + (k - k0) * du - uLow, vk = v + (k - k0) * dv - vLow;
+            return static_cast<uint64_t>(uk) < uSize && static_cast<uint64_t>(vk) < vSize;
+        };
+        int first = s0, last = s1 - 1;
+        while (first <= last && !inside(first)) ++first;
+        while (last >= first && !inside(last)) --last;
+        if (first > last) continue;
+        spans.gather(line + first, pixels, static_cast<uint64_t>(img.width), u + (first - k0) * du,
+                     v + (first - k0) * dv, du, dv, last + 1 - first);
+        spans.image(backBuffer + row * SCREEN_WIDTH + left + first, 0, line + first, 0, last + 1 - first, 1, b);
     }
 }
 
+// A picture covering the screen's width with opaque rows, drawn without a
+// blend or bright over a pending backdrop (the background), joins the
+// backdrop instead of being drawn: see DeferBackdropDraw.
+bool DeferOpaquePicture(const std::shared_ptr<Image>& image, Rect bounds, const std::vector<uint16_t>& rowKinds, Rect r,
+                        int destX, int destY, int graph) {
+    const raster::BlendSetup b = raster::CurrentBlend();
+    if (!b.plainCopy || b.nothing) return false;
+    const long long x0 = std::max<long long>(destX, destX + (bounds.x - r.x));
+    const long long x1 = std::min<long long>(destX + (bounds.x + bounds.w - r.x), SCREEN_WIDTH);
+    const long long y0 = std::max<long long>({0, destY + (bounds.y - r.y)});
+    const long long y1 = std::min<long long>(destY + (bounds.y + bounds.h - r.y), SCREEN_HEIGHT);
+    if (x0 > 0 || x1 < SCREEN_WIDTH || y0 >= y1) return false;
+    for (long long y = y0; y < y1; ++y)
+        if (rowKinds[static_cast<size_t>(r.y + (y - destY) - bounds.y)] != RUN_OPAQUE) return false;
+    BackdropDraw draw;
+    draw.owner = image;
+    draw.stride = image->width;
+    draw.pixels = image->pixels.data() + static_cast<size_t>(r.y + (y0 - destY)) * image->width + (r.x + (0 - destX));
+    draw.x0 = 0;
+    draw.x1 = SCREEN_WIDTH;
+    draw.y0 = static_cast<int>(y0);
+    draw.y1 = static_cast<int>(y1);
+    draw.graph = graph;
+    draw.sourceX = destX;
+    draw.sourceY = destY;
+    return DeferBackdropDraw(draw);
+}
+
 }  // namespace
+
+bool CopyGraphPart(int handle, int srcX, int srcY, int width, int height, uint32_t* out, int outStride) {
+    Graph* g = Find(handle);
+    const Image* img = g ? Drawable(*g) : nullptr;
+    if (!img) return false;
+    const Rect r = RectOf(*g, *img);
+    const Rect bounds = InsideImage(r, *img);
+    // Columns i0..i1-1 and rows j0..j1-1 of the part lie inside the graph's bounds.
+    const long long x = r.x + srcX, y = r.y + srcY;
+    const long long i0 = std::clamp(bounds.x - x, 0LL, static_cast<long long>(width));
+    const long long i1 = std::clamp(bounds.x + bounds.w - x, i0, static_cast<long long>(width));
+    const long long j0 = std::clamp(bounds.y - y, 0LL, static_cast<long long>(height));
+    const long long j1 = std::clamp(bounds.y + bounds.h - y, j0, static_cast<long long>(height));
+    for (int j = 0; j < height; ++j) {
+        uint32_t* to = out + static_cast<ptrdiff_t>(j) * outStride;
+        if (j < j0 || j >= j1) {
+            std::fill_n(to, width, 0u);
+            continue;
+        }
+        const uint32_t* from =
+            img->pixels.data() + static_cast<size_t>(y + j) * img->width + static_cast<size_t>(x + i0);
+        std::fill(to, to + i0, 0u);
+        std::copy(from, from + (i1 - i0), to + i0);
+        std::fill(to + i1, to + width, 0u);
+    }
+    return true;
+}
 
 int GraphAsyncState(int handle) {
     Graph* g = Find(handle);
@@ -484,6 +647,30 @@ int GraphAsyncState(int handle) {
 }
 
 void GraphShutdown() { InitGraph(); }
+
+void GraphAfterFlip() {
+    ++framesShown;
+    // Only pictures unseen for frames go, so none of them is under a
+    // backdrop still waiting to be shown.
+    auto& list = DecodedFromFile();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const std::weak_ptr<Image>& weak) {
+                                  std::shared_ptr<Image> img = weak.lock();
+                                  if (!img) return true;
+                                  if (framesShown - img->lastDrawn <= DROP_AFTER_FRAMES) return false;
+                                  img->pixels = std::vector<uint32_t>();
+                                  return true;
+                              }),
+               list.end());
+}
+
+namespace test {
+bool GraphPixelsKept(int handle) {
+    Graph* g = Find(handle);
+    const Image* img = g ? Ready(*g) : nullptr;
+    return img && !img->pixels.empty();
+}
+}  // namespace test
 
 namespace test {
 int LoadGraphFromPixels(int width, int height, const uint32_t* argb) {
@@ -564,19 +751,20 @@ int InitGraph() {
 // The game always asks for transparency; the image's alpha applies either way.
 int DrawGraph(int x, int y, int graphHandle, int) {
     Graph* g = Find(graphHandle);
-    const Image* img = g ? Ready(*g) : nullptr;
+    const Image* img = g ? Drawable(*g) : nullptr;
     if (!img) return -1;
     const Rect r = RectOf(*g, *img);
     const Rect bounds = InsideImage(r, *img);
-    DrawPart(*img, bounds, RowKinds(*g, *img, bounds), r.x, r.y, static_cast<int>(r.w),
-             static_cast<int>(r.h), x, y, false);
+    const std::vector<uint16_t>& kinds = RowKinds(*g, *img, bounds);
+    if (ClearPending() && DeferOpaquePicture(g->image, bounds, kinds, r, x, y, graphHandle)) return 0;
+    DrawPart(*img, bounds, kinds, r.x, r.y, static_cast<int>(r.w), static_cast<int>(r.h), x, y, false);
     return 0;
 }
 
 int DrawRectGraph(int destX, int destY, int srcX, int srcY, int width, int height, int graphHandle,
                   int, int turnFlag) {
     Graph* g = Find(graphHandle);
-    const Image* img = g ? Ready(*g) : nullptr;
+    const Image* img = g ? Drawable(*g) : nullptr;
     if (!img) return -1;
     const Rect r = RectOf(*g, *img);
     const Rect bounds = InsideImage(r, *img);
@@ -587,8 +775,13 @@ int DrawRectGraph(int destX, int destY, int srcX, int srcY, int width, int heigh
 
 int DrawRotaGraph(int x, int y, double extRate, double angle, int graphHandle, int) {
     Graph* g = Find(graphHandle);
-    const Image* img = g ? Ready(*g) : nullptr;
+    const Image* img = g ? Drawable(*g) : nullptr;
     if (!img) return -1;
-    DrawTurned(*img, RectOf(*g, *img), x, y, extRate, angle);
+    const Rect r = RectOf(*g, *img);
+    if (!g->shownKnown) {
+        g->shown = ShownPart(*img, InsideImage(r, *img));
+        g->shownKnown = true;
+    }
+    DrawTurned(*img, r, g->shown, x, y, extRate, angle);
     return 0;
 }

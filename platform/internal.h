@@ -4,8 +4,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace archive {
+class Reader;
+}
 
 namespace platform {
 
@@ -16,20 +21,61 @@ constexpr int SCREEN_HEIGHT = 480;
 // The back buffer, 0x00RRGGBB per pixel, row after row (draw.cpp).
 extern uint32_t backBuffer[SCREEN_WIDTH * SCREEN_HEIGHT];
 
-// ClearDrawScreen's clear can be put off to the first draw that follows it
-// (draw.cpp): a draw that replaces every pixel of a box whatever lies under
-// it, such as an opaque background, then has only the rest of the screen
-// cleared, and one that covers the screen none of it. Off by default, since
-// code that reads or writes backBuffer itself (the tests) would see a
-// cleared screen still holding its old picture; the game only draws and
-// presents, and every draw and the present settle the clear first.
+// ClearDrawScreen's clear can be put off (draw.cpp): the screen then holds
+// a pending backdrop, black with the screen-wide opaque pictures drawn over
+// it since (the background), and each later draw first writes the backdrop
+// into the box it is about to reach, so the parts of the screen that the
+// front tiles, drawn later, cover whole are written once. Off by default,
+// since code that reads or writes backBuffer itself (the tests) would see
+// the old picture where the backdrop is still pending; the game only draws
+// and presents, and every draw and the present settle what they reach first.
 void DeferClears(bool on);
+// True while a backdrop is pending.
 bool ClearPending();
-// Does a pending clear now.
+// Writes the whole pending backdrop now.
 void SettleClear();
-// Does a pending clear except inside the box x0..x1-1, y0..y1-1, which the
-// caller is about to replace whole.
-void SettleClearAround(int x0, int y0, int x1, int y1);
+// Writes the pending backdrop inside the box, which the caller blends into.
+void SettleInside(int x0, int y0, int x1, int y1);
+// The same for a box whose every pixel the caller replaces: only the edges
+// of the box that it shares with pixels outside are written.
+void SettleUnder(int x0, int y0, int x1, int y1);
+
+// A screen-wide draw of opaque pixels put into the pending backdrop: rows
+// y0..y1-1, columns x0..x1-1, from `pixels` (the source pixel of (x0, y0))
+// on, `stride` pixels a row. `owner` keeps the pixels alive; `graph`,
+// `sourceX` and `sourceY` name what is drawn, so that a kept picture made
+// from the backdrop can tell it is still the same.
+struct BackdropDraw {
+    std::shared_ptr<const void> owner;
+    const uint32_t* pixels = nullptr;
+    int stride = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int graph = 0, sourceX = 0, sourceY = 0;
+};
+constexpr int MAX_BACKDROP_DRAWS = 4;
+// Takes the draw into the pending backdrop in place of drawing it; false
+// when it must be drawn now (no backdrop pending, no room, or a part of its
+// box already drawn on).
+bool DeferBackdropDraw(const BackdropDraw& draw);
+// The deferred draws of the pending backdrop, in order (none when no
+// backdrop is pending).
+const BackdropDraw* BackdropDraws(int* count);
+// Writes the backdrop of row y, columns x0..x1-1, into `row` (a row of any
+// 640-pixel picture).
+void WriteBackdrop(uint32_t* row, int y, int x0, int x1);
+// The runs of row y that the backdrop has been written to (settled) and
+// those it has not, left to right, into `runs` (room for
+// MAX_BACKDROP_RUNS); their count. All one settled run when no backdrop is
+// pending.
+struct BackdropRun {
+    int x0, x1;
+    bool settled;
+};
+constexpr int MAX_BACKDROP_RUNS = SCREEN_WIDTH / 8;
+int BackdropRuns(int y, BackdropRun* runs);
+// Ends the pending backdrop without writing what is left of it: the caller
+// has written every pixel still pending.
+void EndBackdrop();
 
 // Draw state, global until the next call (draw.cpp). blendParam is already
 // clamped to 0..255; bright is 0..255 per channel.
@@ -52,6 +98,12 @@ inline int HandleKindOf(int handle) { return handle > 0 ? (handle >> 26) & 0x1F 
 inline int HandleGeneration(int handle) { return (handle >> 16) & 0x3FF; }
 inline int HandleSlot(int handle) { return handle & 0xFFFF; }
 
+// Copies the w x h part at (srcX, srcY) of a graph's rectangle into `out`
+// (0xAARRGGBB, `outStride` pixels a row), as DrawRectGraph would show it:
+// what lies outside the graph's part of its image is transparent. False for
+// an invalid graph or one whose load failed (images.cpp).
+bool CopyGraphPart(int handle, int srcX, int srcY, int width, int height, uint32_t* out, int outStride);
+
 // Blends a coverage mask (0..255 per pixel, e.g. a glyph) of one colour into
 // the back buffer under the current draw state, clipped to the screen (draw.cpp).
 void BlendCoverage(int x, int y, const uint8_t* coverage, int width, int height, int pitch,
@@ -62,6 +114,9 @@ bool SoundInit();     // sound.cpp: opens audio (the dummy driver when headless 
 void SoundShutdown(); // sound.cpp
 void TextShutdown();  // text.cpp
 void GraphShutdown(); // images.cpp
+// Counts the frame shown and drops the pixels of the full-screen pictures
+// that have gone unseen for a while (images.cpp).
+void GraphAfterFlip();
 
 // Async state of one handle of its kind: 1 loading, 0 ready, -1 failed/invalid.
 int GraphAsyncState(int handle);  // images.cpp
@@ -109,6 +164,18 @@ extern LoadBudget soundBudget;  // sound.cpp
 // Reads one whole entry of the data archive. Thread-safe. The path is the
 // game's path ("data/texture/tile.png"); case and '\' vs '/' do not matter.
 bool ArchiveReadFile(const std::wstring& path, std::vector<uint8_t>& out);
+// An entry of the data archive read in pieces (a long track while it plays).
+// It keeps the archive as it was opened, so a reopen under it changes nothing.
+struct ArchivePart {
+    std::shared_ptr<const archive::Reader> reader;
+    std::string name;
+    uint64_t size = 0;
+};
+// False for a path that names a plain file or a missing entry.
+bool ArchiveOpenPart(const std::wstring& path, ArchivePart& out);
+// Reads `size` bytes from `position` on; false past the end or when the file
+// no longer holds them. Thread-safe.
+bool ArchiveReadPart(const ArchivePart& part, uint64_t position, uint8_t* out, size_t size);
 
 // ---- Plain files (files.cpp) ---------------------------------------------------
 // Opens a file only when it is a regular file, and never waits while opening:
@@ -183,6 +250,9 @@ int RealJoypadCount();
 // ---- Test hooks -------------------------------------------------------------
 // Tests may link the platform and drive it in-process.
 namespace test {
+// Whether a graph's picture holds its pixels now (a full-screen one between
+// its draws keeps only its file).
+bool GraphPixelsKept(int handle);
 // Begins headless mode with a script given as text (as PLATFORM_SCRIPT would).
 // Returns false and fills `error` when the script is refused.
 bool BeginHeadless(const std::string& scriptText, std::string* error = nullptr);
@@ -214,8 +284,10 @@ void AllowInvisibleVideo(bool allowed);
 void PretendWindowSize(int width, int height);
 // The next file replacement tries this name first for its new file.
 void PlanTemporaryName(const std::string& name);
-// Whether a loaded sound streams from its compressed bytes.
+// Whether a loaded sound streams from its compressed bytes, and whether it
+// reads them from the data archive as it plays rather than holding them.
 bool SoundStreams(int soundHandle);
+bool SoundStreamsFromArchive(int soundHandle);
 // Sounds longer than `ms` stream from then on (-1: the usual length).
 void SetStreamFromMs(int ms);
 // What one voice of a sound gives, in the opened format, for `frames` frames

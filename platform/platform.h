@@ -118,6 +118,21 @@ int DrawRectGraph(int destX, int destY, int srcX, int srcY, int width, int heigh
 // Centred on (x, y); a positive angle turns clockwise on the screen.
 int DrawRotaGraph(int x, int y, double extRate, double angle, int graphHandle, int transFlag);
 
+// ---- Kept tile layer --------------------------------------------------------
+// A layer of 21 x 16 cells of 32 x 32 pixels kept between frames: cell
+// (column, row) shows the 32 x 32 part at (srcX, srcY) of a graph as
+// DrawRectGraph would draw it, its alpha scaled by `alpha` (0..255) as
+// SetDrawBlendMode(DX_BLENDMODE_ALPHA, alpha) would; alpha 0 or an invalid
+// graph leaves the cell empty. Setting a cell to what it shows already
+// costs nothing.
+constexpr int KEPT_COLUMNS = 21;
+constexpr int KEPT_ROWS = 16;
+int SetKeptCell(int column, int row, int graphHandle, int srcX, int srcY, int alpha);
+// Draws every cell under the current draw state, cell column c at screen x
+// columnX[c] and cell row r at y rowY[r] (a column or row off the screen is
+// not drawn), as drawing the cells one by one would. Cells must not overlap.
+int DrawKeptCells(const int* columnX, const int* rowY);
+
 // ---- Fonts and text -------------------------------------------------------
 int CreateFontToHandle(const wchar_t* fontName, int size, int thick, int fontType = -1,
                        int charSet = -1, int edgeSize = -1, int italic = FALSE, int handle = -1);

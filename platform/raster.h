@@ -33,6 +33,8 @@ struct BlendSetup {
 
 // The setup of the current draw state (draw.cpp).
 BlendSetup CurrentBlend();
+// The same with another blend mode and parameter, the bright as it is.
+BlendSetup BlendOf(int mode, int param);
 // A colour of a box or a glyph with bright and inversion applied.
 uint32_t TintColor(uint32_t color, const BlendSetup& setup);
 
@@ -52,6 +54,11 @@ struct Spans {
     void (*fill)(uint32_t* dst, int dstStride, int n, int rows, uint32_t color, int alpha, bool add);
     // Opaque source pixels copied into dst without their alpha.
     void (*copy)(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, int n, int rows);
+    // n source pixels read along a line into out: pixel k is the one at
+    // column (u + k * du) >> 32, row (v + k * dv) >> 32 of `pixels`, whose
+    // rows are `stride` pixels apart. Every point must lie inside the picture.
+    void (*gather)(uint32_t* out, const uint32_t* pixels, uint64_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
+                   int n);
 };
 
 extern const Spans scalarSpans;

@@ -56,14 +56,14 @@ struct V {
 
 }  // namespace
 
-const Spans sse2Spans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan};
+const Spans sse2Spans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan, GatherSpan};
 
 }  // namespace platform::raster
 
 #else
 
 namespace platform::raster {
-const Spans sse2Spans = {nullptr, nullptr, nullptr, nullptr, nullptr};
+const Spans sse2Spans = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 #endif

@@ -7,7 +7,8 @@
 //
 // Short sounds (the effects) are decoded whole at load, straight into the
 // opened format and at their exact length. Long ones (the music) keep their
-// compressed bytes: each sounding voice has a decoder of its own, run by the
+// compressed bytes, or read them from the data archive a piece at a time
+// while they play: each sounding voice has a decoder of its own, run by the
 // mixer thread through a channel effect that writes the decoded samples over
 // a silent carrier chunk, so the mixer still applies the channel's volume and
 // reports the channel as sounding, halted or finished exactly as for a chunk.
@@ -74,11 +75,12 @@ constexpr uint32_t MAX_WAV_RATE = 192000;
 constexpr uint16_t MAX_WAV_CHANNELS = 8;
 
 // A loaded sound, shared by a handle and its duplicates. Exactly one of
-// `chunk` and `compressed` is set, or neither for a sound loaded while no
-// audio is open (it plays as silence).
+// `chunk`, `compressed` and `part` is set, or none for a sound loaded while
+// no audio is open (it plays as silence).
 struct SoundData {
     Mix_Chunk* chunk = nullptr;       // decoded, in the opened format
-    std::vector<uint8_t> compressed;  // streamed: the file as it came from the archive
+    std::vector<uint8_t> compressed;  // streamed: the file as it came, when it is a plain file
+    ArchivePart part;                 // streamed: the archive entry it is read from
     int64_t streamFrames = 0;         // streamed: its length in frames of the opened rate
     long long budgeted = 0;           // its share of soundBudget
     SoundData() = default;
@@ -88,8 +90,8 @@ struct SoundData {
     }
     SoundData(const SoundData&) = delete;
     SoundData& operator=(const SoundData&) = delete;
-    bool Streamed() const { return !compressed.empty(); }
-    bool Silent() const { return !chunk && compressed.empty(); }
+    bool Streamed() const { return !compressed.empty() || part.reader; }
+    bool Silent() const { return !chunk && !Streamed(); }
 };
 
 struct LoadResult {
@@ -99,17 +101,47 @@ struct LoadResult {
 
 // ---- MP3 decoding from memory ----------------------------------------------
 
+// A long track is read from the archive this much at a time.
+constexpr size_t PIECE_BYTES = 16 << 10;
+
+// Bytes in memory, or an archive entry read through a piece of it.
 struct MemoryReader {
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t position = 0;
+    const ArchivePart* part = nullptr;  // set: `data` is the piece at `pieceAt`
+    std::vector<uint8_t> piece;
+    size_t pieceAt = 0;
+    bool failed = false;  // a piece could not be read: the file changed under the game
 };
 
 mpg123_ssize_t ReadMemory(void* handle, void* out, size_t bytes) {
     MemoryReader* reader = static_cast<MemoryReader*>(handle);
     size_t count = std::min(bytes, reader->size - reader->position);
-    std::memcpy(out, reader->data + reader->position, count);
-    reader->position += count;
+    if (!reader->part) {
+        std::memcpy(out, reader->data + reader->position, count);
+        reader->position += count;
+        return static_cast<mpg123_ssize_t>(count);
+    }
+    uint8_t* to = static_cast<uint8_t*>(out);
+    for (size_t done = 0; done < count;) {
+        const size_t at = reader->position;
+        if (at < reader->pieceAt || at >= reader->pieceAt + reader->piece.size()) {
+            // A read error (the file cut short or changed under the game)
+            // ends the track as damage would.
+            reader->piece.resize(std::min(PIECE_BYTES, reader->size - at));
+            if (!ArchiveReadPart(*reader->part, at, reader->piece.data(), reader->piece.size())) {
+                reader->piece.clear();
+                reader->failed = true;
+                return -1;
+            }
+            reader->pieceAt = at;
+        }
+        const size_t n = std::min(count - done, reader->pieceAt + reader->piece.size() - at);
+        std::memcpy(to + done, reader->piece.data() + (at - reader->pieceAt), n);
+        done += n;
+        reader->position += n;
+    }
     return static_cast<mpg123_ssize_t>(count);
 }
 
@@ -142,7 +174,7 @@ void CloseMp3(Mp3Decoder& decoder) {
 
 // Opens (or reopens, at the start) the bytes; false when they hold no MP3
 // stream with a format the mixer can take.
-bool OpenMp3(Mp3Decoder& decoder, const uint8_t* data, size_t size, int channels) {
+bool OpenMp3(Mp3Decoder& decoder, MemoryReader source, int channels) {
     if (!decoder.handle) {
         decoder.handle = mpg123_new(nullptr, nullptr);
         if (!decoder.handle) return false;
@@ -156,13 +188,20 @@ bool OpenMp3(Mp3Decoder& decoder, const uint8_t* data, size_t size, int channels
     for (size_t i = 0; ok && i < rateCount; ++i)
         ok = mpg123_format(h, rates[i], channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16) ==
              MPG123_OK;
-    decoder.reader = MemoryReader{data, size, 0};
+    decoder.reader = std::move(source);
     int encoding = 0;
     ok = ok && mpg123_replace_reader_handle(h, ReadMemory, SeekMemory, nullptr) == MPG123_OK &&
          mpg123_open_handle(h, &decoder.reader) == MPG123_OK &&
          mpg123_getformat(h, &decoder.rate, &decoder.channels, &encoding) == MPG123_OK && decoder.rate > 0 &&
          decoder.channels == channels && encoding == MPG123_ENC_SIGNED_16;
     return ok;
+}
+
+bool OpenMp3(Mp3Decoder& decoder, const uint8_t* data, size_t size, int channels) {
+    MemoryReader source;
+    source.data = data;
+    source.size = size;
+    return OpenMp3(decoder, std::move(source), channels);
 }
 
 // The exact length in frames of the file's rate, read from the frame headers
@@ -341,7 +380,9 @@ std::shared_ptr<SoundData> DecodedSound(long long expectedBytes, const std::func
 // Loads an MP3: decoded whole when short, kept compressed when long. A long
 // one must decode its first frames, so a file that only looks like MP3 fails
 // here and not while it plays.
-std::shared_ptr<SoundData> LoadMp3(std::vector<uint8_t>&& bytes) {
+// A long track from the archive is read whole here, which checks it, and
+// afterwards from the archive in pieces as it plays.
+std::shared_ptr<SoundData> LoadMp3(const std::wstring& path, std::vector<uint8_t>&& bytes) {
     Mp3Decoder decoder;
     std::shared_ptr<SoundData> sound;
     if (OpenMp3(decoder, bytes.data(), bytes.size(), DecodeChannels())) {
@@ -360,7 +401,13 @@ std::shared_ptr<SoundData> LoadMp3(std::vector<uint8_t>&& bytes) {
                 sound = std::make_shared<SoundData>();
                 if (SetShare(*sound, static_cast<long long>(bytes.size()))) {
                     sound->streamFrames = frames * openedFrequency / decoder.rate;
-                    sound->compressed = std::move(bytes);
+                    if (ArchiveOpenPart(path, sound->part) && sound->part.size == bytes.size()) {
+                        // It keeps nothing but a piece for each voice that plays it.
+                        SetShare(*sound, 0);
+                    } else {
+                        sound->part = ArchivePart();
+                        sound->compressed = std::move(bytes);
+                    }
                 } else {
                     sound.reset();
                 }
@@ -472,7 +519,7 @@ std::shared_ptr<SoundData> ReadAndDecode(const std::wstring& path) {
     // than failing the game.
     if (!audioOpen) return std::make_shared<SoundData>();
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
-    if (LooksLikeMp3(bytes)) return LoadMp3(std::move(bytes));
+    if (LooksLikeMp3(bytes)) return LoadMp3(path, std::move(bytes));
     int64_t frames = 0;
     uint32_t rate = 0;
     bytes = TrustedWav(bytes, &frames, &rate);
@@ -531,8 +578,15 @@ bool StartStreamVoice(StreamVoice& voice, std::shared_ptr<SoundData> sound, bool
     voice.expiring = false;
     if (voice.convert) SDL_FreeAudioStream(voice.convert);
     voice.convert = nullptr;
-    const std::vector<uint8_t>& bytes = voice.sound->compressed;
-    if (!OpenMp3(voice.decoder, bytes.data(), bytes.size(), DecodeChannels())) return false;
+    MemoryReader source;
+    if (voice.sound->part.reader) {
+        source.part = &voice.sound->part;
+        source.size = static_cast<size_t>(voice.sound->part.size);
+    } else {
+        source.data = voice.sound->compressed.data();
+        source.size = voice.sound->compressed.size();
+    }
+    if (!OpenMp3(voice.decoder, std::move(source), DecodeChannels())) return false;
     if (NeedsConversion(voice.decoder.rate, voice.decoder.channels)) {
         voice.convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(voice.decoder.channels),
                                            static_cast<int>(voice.decoder.rate), openedFormat,
@@ -550,8 +604,10 @@ bool DecodeStream(StreamVoice& voice, unsigned char* out, size_t capacity, size_
     int result = mpg123_read(voice.decoder.handle, out, capacity, got);
     if (*got > 0) voice.decodedSinceStart = true;
     if (result == MPG123_OK || result == MPG123_NEW_FORMAT) return true;
-    // The end of the file, or damage past the part that loaded: either ends this pass.
-    if (voice.loop && voice.decodedSinceStart && mpg123_seek(voice.decoder.handle, 0, SEEK_SET) == 0) {
+    // The end of the file, or damage past the part that loaded: either ends
+    // this pass. An archive that can no longer be read ends the sound.
+    if (voice.loop && voice.decodedSinceStart && !voice.decoder.reader.failed &&
+        mpg123_seek(voice.decoder.handle, 0, SEEK_SET) == 0) {
         voice.decodedSinceStart = false;
         return true;
     }
@@ -909,6 +965,11 @@ int SoundLengthMs(int handle) {
 bool SoundStreams(int handle) {
     SoundSlot* slot = ReadySlot(handle);
     return slot && slot->sound->Streamed();
+}
+
+bool SoundStreamsFromArchive(int handle) {
+    SoundSlot* slot = ReadySlot(handle);
+    return slot && slot->sound->part.reader && slot->sound->compressed.empty();
 }
 
 void SetStreamFromMs(int ms) { streamFromMs = ms < 0 ? DEFAULT_STREAM_FROM_MS : ms; }

@@ -597,6 +597,7 @@ int ScreenFlip() {
     SettleClear();
     if (running) AsyncPublishAtFlip();
     PresentBackBuffer();
+    GraphAfterFlip();
     // Every frame that paces itself reads the clock; only the others (the
     // loading screen) are held to the minimum interval.
     bool paced = TakeClockUsedSinceFlip();

@@ -1,6 +1,8 @@
 #include "stage/tiles.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "common/play_state.h"
 #include "platform/platform.h"
@@ -79,38 +81,62 @@ void DrawBackgroundTiles() {
 // The partner picture a conveyor or toggle block shows while the toggle is on.
 static int ToggledPicture(int code) { return (code % 2 == 0) ? code + 1 : code - 1; }
 
-static void DrawOpaqueCell(int code, int x, int y) {
-    if (code == TILE_TOGGLE_OFF_SOLID) {
-        if (toggleSwitch == 0) DrawGraph(x, y, tileGraph[code], TRUE);
-    } else if (code == TILE_TOGGLE_ON_SOLID) {
-        if (toggleSwitch == 1) DrawGraph(x, y, tileGraph[code], TRUE);
-    } else if (IsConveyor(code) || IsToggleBlock(code)) {
-        DrawGraph(x, y, tileGraph[toggleSwitch == 1 ? ToggledPicture(code) : code], TRUE);
-    } else if (IsPlainFrontCell(code)) {
-        DrawGraph(x, y, tileGraph[code], TRUE);
-    } else if (IsSwitchFloor(code)) {
-        DrawCountBlockCell(x, y, SwitchRunning(SwitchOfFloor(code)) ? 32 : 0, SwitchOfFloor(code));
-    } else if (IsStarSwitch(code)) {
-        if (starSwitchState == 0 || starSwitchState == 1) {
-            DrawRectGraph(x, y, starSwitchState * 32, 0, 32, 32, textureHandles[TEX_STAR_SWITCH], TRUE, FALSE);
-        }
+// What the front layer shows in a cell: a 32 x 32 part of a picture and the
+// alpha it is blended at (255 opaque; 0 nothing).
+struct FrontLook {
+    int graph, srcX, srcY, alpha;
+};
+
+static FrontLook LookOfFrontCell(int code) {
+    const int tile = tileGraph[code];
+    if (code == TILE_TOGGLE_OFF_SOLID) return {toggleSwitch == 0 ? tile : 0, 0, 0, 255};
+    if (code == TILE_TOGGLE_ON_SOLID) return {toggleSwitch == 1 ? tile : 0, 0, 0, 255};
+    if (IsConveyor(code) || IsToggleBlock(code))
+        return {tileGraph[toggleSwitch == 1 ? ToggledPicture(code) : code], 0, 0, 255};
+    if (IsPlainFrontCell(code)) return {tile, 0, 0, 255};
+    if (IsSwitchFloor(code)) {
+        const int index = SwitchOfFloor(code);
+        return {textureHandles[TEX_COUNT_BLOCK], SwitchRunning(index) ? 32 : 0, index * 32, 255};
     }
+    if (IsStarSwitch(code)) {
+        if (starSwitchState != 0 && starSwitchState != 1) return {0, 0, 0, 0};
+        return {textureHandles[TEX_STAR_SWITCH], starSwitchState * 32, 0, 255};
+    }
+    if (IsWaterPicture(code)) return {tile, 0, 0, 127};
+    if (IsFadingA(code)) return {tile, 0, 0, blinkTimer};
+    // 256 at blinkTimer 0: taken as fully opaque.
+    if (IsFadingB(code)) return {tile, 0, 0, std::min(256 - blinkTimer, 255)};
+    if (code == TILE_BREAKABLE) return {tile, 0, 0, 128};
+    return {0, 0, 0, 0};
 }
 
+// The front layer goes through the platform's kept cells: a cell is copied
+// again only when what it shows changes (a toggle, a switch, a fading tile,
+// a broken or emptied block, a new cell scrolled in), and the whole layer is
+// drawn in one call. Cells never overlap, so this draws every pixel as a
+// draw per cell would.
 void DrawMapTiles() {
-    ForEachVisibleCell([](int code, int x, int y) {
-        // Every cell sets the blend mode five times, whatever it shows.
-        SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
-        DrawOpaqueCell(code, x, y);
-        SetDrawBlendMode(DX_BLENDMODE_ALPHA, 127);
-        if (IsWaterPicture(code)) DrawGraph(x, y, tileGraph[code], TRUE);
-        SetDrawBlendMode(DX_BLENDMODE_ALPHA, blinkTimer);
-        if (IsFadingA(code)) DrawGraph(x, y, tileGraph[code], TRUE);
-        // 256 at blinkTimer 0: the platform takes it as fully opaque.
-        SetDrawBlendMode(DX_BLENDMODE_ALPHA, 256 - blinkTimer);
-        if (IsFadingB(code)) DrawGraph(x, y, tileGraph[code], TRUE);
-        SetDrawBlendMode(DX_BLENDMODE_ALPHA, 128);
-        if (code == TILE_BREAKABLE) DrawGraph(x, y, tileGraph[code], TRUE);
-    });
+    ComputeTileWindow();
+    int columnX[KEPT_COLUMNS], rowY[KEPT_ROWS];
+    constexpr int OFF_SCREEN = -1000;
+    std::fill(std::begin(columnX), std::end(columnX), OFF_SCREEN);
+    std::fill(std::begin(rowY), std::end(rowY), OFF_SCREEN);
+    for (int row = windowFirstRow; row < windowFirstRow + 16 && row < mapHeight; row++) {
+        float worldY = row * 32.0f + scrollY;
+        if (worldY > -32.0f && worldY < 480.0f) rowY[row % KEPT_ROWS] = static_cast<int>(lroundf(worldY));
+    }
+    for (int column = windowFirstColumn; column < windowFirstColumn + 21 && column < mapWidth; column++) {
+        float worldX = column * 32.0f + scrollX;
+        if (worldX > -32.0f && worldX < 640.0f) columnX[column % KEPT_COLUMNS] = static_cast<int>(lroundf(worldX));
+    }
+    for (int row = windowFirstRow; row < windowFirstRow + 16 && row < mapHeight; row++) {
+        if (rowY[row % KEPT_ROWS] == OFF_SCREEN) continue;
+        for (int column = windowFirstColumn; column < windowFirstColumn + 21 && column < mapWidth; column++) {
+            if (columnX[column % KEPT_COLUMNS] == OFF_SCREEN) continue;
+            const FrontLook look = LookOfFrontCell(tileMap[column][row][0]);
+            SetKeptCell(column % KEPT_COLUMNS, row % KEPT_ROWS, look.graph, look.srcX, look.srcY, look.alpha);
+        }
+    }
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+    DrawKeptCells(columnX, rowY);
 }

@@ -519,6 +519,98 @@ TEST_F(Draw, RotaGraphQuarterTurnIsClockwise) {
     EXPECT_EQ(CountNot(0), 8);
 }
 
+// The turned draw as it was first written, a test per pixel and a blend of
+// every pixel of the turned box's rows: what the drawing must still give.
+void DrawTurnedPixelByPixel(const std::vector<uint32_t>& pixels, int w, int h, int x, int y, double scale,
+                            double angle) {
+    const platform::raster::BlendSetup b = platform::raster::CurrentBlend();
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double halfW = w * scale * 0.5, halfH = h * scale * 0.5;
+    const double extentX = std::fabs(c) * halfW + std::fabs(s) * halfH;
+    const double extentY = std::fabs(s) * halfW + std::fabs(c) * halfH;
+    auto clampTo = [](double v, int limit) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit))); };
+    const int left = clampTo(std::floor(x - extentX) - 1, 640), right = clampTo(std::ceil(x + extentX) + 1, 640);
+    const int top = clampTo(std::floor(y - extentY) - 1, 480), bottom = clampTo(std::ceil(y + extentY) + 1, 480);
+    if (left >= right || top >= bottom) return;
+    const double ic = c / scale, is = s / scale;
+    const double inverseIc = std::fabs(ic) < 1e-12 ? 0 : 1 / ic, inverseIs = std::fabs(is) < 1e-12 ? 0 : -1 / is;
+    auto narrow = [](double p0, double dp, double inverse, double limit, double& lo, double& hi) {
+        if (inverse == 0) {
+            if (p0 < 0 || p0 >= limit) hi = lo;
+            return;
+        }
+        double a = -p0 * inverse, e = (limit - p0) * inverse;
+        if (dp < 0) std::swap(a, e);
+        lo = std::max(lo, a);
+        hi = std::min(hi, e);
+    };
+    constexpr double ONE = 4294967296.0;
+    const int64_t du = std::llround(ic * ONE), dv = std::llround(-is * ONE);
+    const uint64_t uLimit = static_cast<uint64_t>(w) << 32, vLimit = static_cast<uint64_t>(h) << 32;
+    uint32_t line[640];
+    for (int row = top; row < bottom; ++row) {
+        const double dy = row + 0.5 - y, dx = left + 0.5 - x;
+        const double u0 = dx * ic + dy * is + w * 0.5, v0 = -dx * is + dy * ic + h * 0.5;
+        double lo = 0, hi = right - left;
+        narrow(u0, ic, inverseIc, w, lo, hi);
+        narrow(v0, -is, inverseIs, h, lo, hi);
+        if (lo >= hi) continue;
+        const int k0 = static_cast<int>(std::max(0.0, std::floor(lo) - 1));
+        const int k1 = static_cast<int>(std::min<double>(right - left, std::ceil(hi) + 1));
+        if (k0 >= k1) continue;
+        int64_t u = static_cast<int64_t>(std::floor((u0 + k0 * ic) * ONE));
+        int64_t v = static_cast<int64_t>(std::floor((v0 - k0 * is) * ONE));
+        for (int k = k0; k < k1; ++k, u += du, v += dv) {
+            const bool inside = static_cast<uint64_t>(u) < uLimit && static_cast<uint64_t>(v) < vLimit;
+            line[k] = inside ? pixels[static_cast<size_t>(v >> 32) * w + static_cast<size_t>(u >> 32)] : 0;
+        }
+        platform::raster::spans->image(backBuffer + row * 640 + left + k0, 0, line + k0, 0, k1 - k0, 1, b);
+    }
+}
+
+// The thrown hammers (32 x 32, whole size, turned by x / 20) and the witch's
+// balls (96 x 96 at 0.666666, turned by x / 50) at the angles their flight
+// gives them, all over the screen and past its edges, under the blends they
+// meet: pixel for pixel what the first turned draw gave. NURUPEKO_TURN_SWEEP
+// (a number) widens the sweep for a run outside the suite.
+TEST_F(Draw, TurnedDrawsGiveTheFirstRoutinesPixels) {
+    const char* sweep = std::getenv("NURUPEKO_TURN_SWEEP");
+    const int scale = sweep ? std::max(1, std::atoi(sweep)) : 1;
+    struct Sprite {
+        int size;
+        double scale, perPixel;  // angle = x / perPixel
+    } sprites[] = {{32, 1.0, 20.0}, {96, 0.666666f, 50.0}};
+    const int modes[][2] = {{DX_BLENDMODE_NOBLEND, 0}, {DX_BLENDMODE_ALPHA, 127}, {DX_BLENDMODE_INVSRC, 127}};
+    std::vector<uint32_t> reference(std::size(backBuffer));
+    long long draws = 0, wrong = 0;
+    for (const Sprite& sp : sprites) {
+        std::vector<uint32_t> px(static_cast<size_t>(sp.size) * sp.size);
+        for (size_t i = 0; i < px.size(); ++i) {
+            const uint32_t alpha[] = {0, 0, 255, 255, 255, 90, 200};
+            px[i] = alpha[(i * 7 + i / sp.size) % 7] << 24 | static_cast<uint32_t>(i * 2654435761u >> 8);
+        }
+        const int image = platform::test::LoadGraphFromPixels(sp.size, sp.size, px.data());
+        const int steps = 120 * scale;
+        for (int step = 0; step < steps; ++step) {
+            // World x of a thrown shot: any float, here spread over a long flight.
+            const float worldX = static_cast<float>(step) * (4096.0f / steps) + static_cast<float>(step % 7) * 0.37f;
+            const double angle = static_cast<float>(worldX / static_cast<float>(sp.perPixel));
+            const int x = (step * 53) % 760 - 60, y = (step * 31) % 600 - 60;
+            const int* mode = modes[step % 3];
+            SetDrawBlendMode(mode[0], mode[1]);
+            Paint(0x123456);
+            DrawTurnedPixelByPixel(px, sp.size, sp.size, x, y, sp.scale, angle);
+            std::copy(std::begin(backBuffer), std::end(backBuffer), reference.begin());
+            Paint(0x123456);
+            DrawRotaGraph(x, y, sp.scale, angle, image, TRUE);
+            for (size_t i = 0; i < reference.size(); ++i) wrong += backBuffer[i] != reference[i];
+            ++draws;
+        }
+    }
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+    EXPECT_EQ(wrong, 0) << "over " << draws << " draws";
+}
+
 TEST_F(Draw, RotaGraphScales) {
     const int image = Pattern(2, 2);
     DrawRotaGraph(100, 100, 2.0, 0.0, image, TRUE);
@@ -701,7 +793,8 @@ TEST_F(Draw, APutOffClearGivesThePictureOfAClearDoneAtOnce) {
             c.draw();
             SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
             SetDrawBright(255, 255, 255);
-            // Each case draws something or flips, either of which settles the clear.
+            // What the flip would show: the rest of a put-off clear settled.
+            platform::SettleClear();
             EXPECT_FALSE(platform::ClearPending());
             if (!putOff) std::copy(std::begin(backBuffer), std::end(backBuffer), atOnce.begin());
         }
@@ -1004,8 +1097,25 @@ protected:
         }
         std::vector<uint8_t> file = Encode(sheet);
         std::vector<uint8_t> broken(file.begin(), file.begin() + file.size() / 2);
+        // A picture the size of the screen, in the same pattern.
+        PngPicture screen = Picture(platform::SCREEN_WIDTH, platform::SCREEN_HEIGHT, PNG_COLOR_TYPE_RGB, 8, {});
+        for (int j = 0; j < platform::SCREEN_HEIGHT; ++j) {
+            std::vector<uint8_t> row;
+            for (int i = 0; i < platform::SCREEN_WIDTH; ++i) {
+                const uint32_t p = PatternPixel(i, j);
+                const uint8_t px[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+                row.insert(row.end(), px, px + 3);
+            }
+            screen.rows.push_back(row);
+        }
+        std::vector<uint8_t> screenFile = Encode(screen);
+        std::vector<uint8_t> screenBroken(screenFile.begin(), screenFile.end() - screenFile.size() / 4);
         std::string error;
-        ASSERT_TRUE(archive::Write(path_, {{"texture/sheet.png", file}, {"texture/broken.png", broken}},
+        ASSERT_TRUE(archive::Write(path_,
+                                   {{"texture/sheet.png", file},
+                                    {"texture/broken.png", broken},
+                                    {"texture/screen.png", screenFile},
+                                    {"texture/screenbroken.png", screenBroken}},
                                    KEY, &error))
             << error;
         platform::test::SetArchivePath(path_);
@@ -1055,6 +1165,7 @@ TEST_F(ArchiveLoads, FailedLoadsGiveMinusOneOrAFailedHandle) {
     int cells[4] = {7, 7, 7, 7};
     EXPECT_EQ(LoadGraph(L"data/texture/missing.png"), -1);
     EXPECT_EQ(LoadGraph(L"data/texture/broken.png"), -1);
+    EXPECT_EQ(LoadGraph(L"data/texture/screenbroken.png"), -1);  // checked whole at load, though drawn later
     EXPECT_EQ(LoadDivGraph(L"data/texture/broken.png", 4, 2, 2, 8, 8, cells), -1);
     for (int h : cells) EXPECT_EQ(h, -1);
 
@@ -1068,6 +1179,39 @@ TEST_F(ArchiveLoads, FailedLoadsGiveMinusOneOrAFailedHandle) {
     EXPECT_EQ(CountNot(0), 0);
     EXPECT_EQ(platform::GraphAsyncState(broken), -1);
     EXPECT_EQ(platform::GraphAsyncState(cells[3]), -1);
+}
+
+// A full-screen picture keeps its file between its draws: it is decoded when
+// drawn and dropped once unseen for a second of frames, and it shows the
+// same pixels each time. Its decoded size stays reserved in the budget of
+// all pictures from the load on, so a decode later can never exceed it.
+TEST_F(ArchiveLoads, FullScreenPicturesDecodeWhenDrawnAndDropWhenUnseen) {
+    constexpr long long PIXEL_BYTES = 4LL * platform::SCREEN_WIDTH * platform::SCREEN_HEIGHT;
+    for (int async : {FALSE, TRUE}) {
+        SCOPED_TRACE(async ? "async" : "in place");
+        InitGraph();
+        const long long before = platform::pictureBudget.used;
+        SetUseASyncLoadFlag(async);
+        const int screen = LoadGraph(L"data/texture/screen.png", TRUE);
+        SetUseASyncLoadFlag(FALSE);
+        ASSERT_GT(screen, 0);
+        EXPECT_FALSE(platform::test::GraphPixelsKept(screen));
+        const long long reserved = platform::pictureBudget.used - before;
+        EXPECT_GE(reserved, PIXEL_BYTES);
+
+        for (int round = 0; round < 2; ++round) {
+            ClearDrawScreen();
+            ASSERT_EQ(DrawGraph(0, 0, screen, TRUE), 0);
+            ExpectPatternAt(0, 0, platform::SCREEN_WIDTH, platform::SCREEN_HEIGHT);
+            for (int frame = 1; frame <= 60; ++frame) ScreenFlip();
+            EXPECT_TRUE(platform::test::GraphPixelsKept(screen));
+            ScreenFlip();
+            EXPECT_FALSE(platform::test::GraphPixelsKept(screen));
+            EXPECT_EQ(platform::pictureBudget.used - before, reserved);
+        }
+        InitGraph();
+        EXPECT_EQ(platform::pictureBudget.used, before);
+    }
 }
 
 TEST_F(ArchiveLoads, CutOfAPendingLoadWaitsForIt) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "support/fifo_wait.h"
 
 namespace fs = std::filesystem;
 
@@ -36,13 +38,24 @@ struct Scratch {
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// Runs `open` on a thread. When it has not returned after a few seconds it is
-// stuck in a blocking open of the FIFO: the test opens the FIFO's other end to
-// set it free, and reports the hang instead of hanging itself.
+// Runs `open` on a thread. When the kernel has that thread sleep in the
+// open of the FIFO, waiting for a partner, it is stuck: the test opens the
+// FIFO's other end to set it free, and reports the hang instead of hanging
+// itself. However slowly the thread runs, only where it waits counts.
 template <typename Result>
 Result WithoutBlocking(const std::string& fifo, std::function<Result()> open, bool* blocked) {
-    auto future = std::async(std::launch::async, open);
-    *blocked = future.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+    std::atomic<int> thread{0};
+    auto future = std::async(std::launch::async, [&] {
+        thread = CurrentThreadId();
+        return open();
+    });
+    *blocked = false;
+    while (future.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        if (thread != 0 && WaitsForFifoPartner("/proc/self/task/" + std::to_string(thread.load()))) {
+            *blocked = true;
+            break;
+        }
+    }
     int release = -1;
     if (*blocked) release = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
     Result result = future.get();

@@ -20,6 +20,7 @@
 
 #include "platform/archive_format.h"
 #include "platform/internal.h"
+#include "support/fifo_wait.h"
 #include "support/game_run.h"
 #include "support/hostile_data.h"
 
@@ -277,16 +278,19 @@ TEST(HostileData, EveryHoleEndsInItsOwnErrorWithinTwiceTheNormalMemory) {
         SCOPED_TRACE(hole.name);
         std::string folder = MakeTestFolder(std::string("hostile-") + hole.name);
         hole.prepare(folder);
-        // A game stuck opening a FIFO is set free after a while by opening its
-        // other end, so a hang fails this test instead of stalling the suite.
+        // A game stuck opening a FIFO, asleep in the kernel's wait for the
+        // other end, is set free by opening that end, so a hang fails this
+        // test instead of stalling the suite; a game that is only slow on a
+        // busy machine is left to finish.
         std::atomic<bool> finished{false};
         std::atomic<bool> released{false};
         std::thread watchdog([&] {
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (!finished && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (finished) return;
-            released = true;
+            while (!finished && !released) {
+                for (int pid : ChildProcesses())
+                    released = released || WaitsForFifoPartner("/proc/" + std::to_string(pid));
+                if (!released) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!released) return;
             for (const char* name : {"/data.bin", "/save.dat"}) {
                 struct stat info;
                 std::string path = folder + name;

@@ -260,23 +260,51 @@ TEST_F(Sound, DecodedLengthFollowsTheSource) {
     }
 }
 
-// The largest sample magnitude the mixer has put out since the last reset.
+// The mixer's own clock: the frames it has mixed, counted in its post-mix
+// callback, and the loudest sample of a window of them. The tests wait on it
+// and not on the wall clock, so a busy machine makes them slower, never
+// different.
+std::atomic<int64_t> framesToSkip{0};
+std::atomic<int64_t> framesToMeasure{0};
 std::atomic<int> mixedPeak{0};
 void MeasurePeak(void*, Uint8* stream, int len) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    const int64_t frames = len / 2 / std::max(channels, 1);
+    if (framesToSkip > 0) {
+        framesToSkip -= frames;
+        return;
+    }
+    if (framesToMeasure <= 0) return;
     const int16_t* samples = reinterpret_cast<const int16_t*>(stream);
     int peak = mixedPeak.load();
     for (int i = 0; i < len / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
     mixedPeak = peak;
+    framesToMeasure -= frames;
 }
-// The peak of what the mixer puts out over the next `ms`.
-int PeakOver(int ms) {
-    Mix_SetPostMix(MeasurePeak, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // what was mixed before
+int64_t MixedFrames(int ms) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    return static_cast<int64_t>(ms) * frequency / 1000;
+}
+// The peak of what the mixer puts out in its next `ms` of sound, after
+// `skipMs` more of it (what it may have readied before the call).
+int PeakOver(int ms, int skipMs = 60) {
     mixedPeak = 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    framesToSkip = MixedFrames(skipMs);
+    framesToMeasure = MixedFrames(ms);
+    Mix_SetPostMix(MeasurePeak, nullptr);
+    // Only a mixer that has stopped for good takes this long.
+    for (int waited = 0; framesToMeasure > 0 && waited < 120000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_LE(framesToMeasure, 0) << "the mixer stopped mixing";
     Mix_SetPostMix(nullptr, nullptr);
     return mixedPeak.load();
 }
+// Returns once the mixer has mixed `ms` of sound more.
+void WaitForMixed(int ms) { PeakOver(ms, 0); }
 
 TEST_F(Sound, LongSoundsStreamAndGiveWhatDecodingWholeGives) {
     struct Case {
@@ -298,6 +326,7 @@ TEST_F(Sound, LongSoundsStreamAndGiveWhatDecodingWholeGives) {
         int played = LoadSoundMem(c.path, 1);
         ASSERT_GT(played, 0);
         EXPECT_EQ(platform::test::SoundStreams(played), c.streams);
+        EXPECT_EQ(platform::test::SoundStreamsFromArchive(played), c.streams);
         EXPECT_NEAR(platform::test::SoundLengthMs(played), c.ms, 40);
 
         // The same file decoded whole: the streamed voice must give the same
@@ -363,11 +392,40 @@ TEST_F(Sound, StreamedVoicesSoundTogetherAtTheirVolumeAndEnd) {
     platform::test::SetStreamFromMs(-1);
     ASSERT_TRUE(platform::test::SoundStreams(shortStream));
     int channel = PlayOnNewChannel(shortStream, DX_PLAYTYPE_BACK);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (Mix_Playing(channel) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitForMixed(platform::test::SoundLengthMs(shortStream) + 200);
     EXPECT_FALSE(Mix_Playing(channel));
     EXPECT_EQ(Finished().back(), channel);
+}
+
+// A long track reads the archive as it plays: an archive cut short under it
+// ends the track, even a looping one, after what was still there.
+TEST_F(Sound, ArchiveCutUnderAStreamingTrackEndsIt) {
+    std::string key, error;
+    ASSERT_TRUE(archive::ReadKeyFile(TEST_KEY_FILE, &key, &error)) << error;
+    const std::string path = testing::TempDir() + "platform_sound_test-cut-" + std::to_string(getpid()) + ".bin";
+    ASSERT_TRUE(archive::Write(path, {{"bgm/long.mp3", LongMp3()}}, key, &error)) << error;
+    platform::test::SetArchivePath(path);
+    platform::test::SetStreamFromMs(2000);
+    int track = LoadSoundMem(L"data/bgm/long.mp3", 1);
+    platform::test::SetStreamFromMs(-1);
+    ASSERT_GT(track, 0);
+    ASSERT_TRUE(platform::test::SoundStreamsFromArchive(track));
+    const int channel = PlayOnNewChannel(track, DX_PLAYTYPE_LOOP);
+    WaitForMixed(500);
+    // Cut in place, so the archive the track holds sees it; the entry's
+    // bytes sit between the header and the directory, so about half of the
+    // 9 s track is left.
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(std::filesystem::file_size(path) / 2)), 0);
+    for (int waited = 0; Mix_Playing(channel) && waited < 20; ++waited) WaitForMixed(500);
+    EXPECT_FALSE(Mix_Playing(channel));
+    EXPECT_EQ(Finished().back(), channel);
+    // Played again, it gives nothing from a file it can no longer read.
+    PlaySoundMem(track, DX_PLAYTYPE_LOOP, TRUE);
+    WaitForMixed(200);
+    EXPECT_TRUE(SoundingChannels().empty());
+    InitSoundMem();
+    std::filesystem::remove(path);
+    platform::test::SetArchivePath(testing::TempDir() + "platform_sound_test-" + std::to_string(getpid()) + ".bin");
 }
 
 TEST_F(Sound, BadDataFailsOnlyItsOwnHandle) {
@@ -489,11 +547,8 @@ TEST_F(Sound, HandlesSoundTogetherLoopsRepeatAndBackEnds) {
     int onceChannel = PlayOnNewChannel(shortOnce, DX_PLAYTYPE_BACK);
     EXPECT_EQ(SoundingChannels().size(), 4u);
 
-    // The mixer runs in real time even on the dummy driver; 80 ms ends well
-    // inside the deadline.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-    while (Mix_Playing(onceChannel) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // 80 ms of sound, and a good deal more mixed since.
+    WaitForMixed(300);
     EXPECT_FALSE(Mix_Playing(onceChannel));
     EXPECT_TRUE(Mix_Playing(loopChannel));
     EXPECT_EQ(SoundingChannels().size(), 3u);

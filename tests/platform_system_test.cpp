@@ -276,7 +276,7 @@ TEST_F(SystemTest, OpeningTheReadmeStartsTheOpenerWithoutWaiting) {
         std::ofstream script(folder / "xdg-open");
         script << "#!/bin/sh\necho \"$$ $#:$1\" > '" << opened.string() << ".tmp'\n"
                << "mv '" << opened.string() << ".tmp' '" << opened.string() << "'\n"
-               << "for i in $(seq 50); do [ -e '" << go.string() << "' ] && exit 0; sleep 0.1; done\n";
+               << "for i in $(seq 1200); do [ -e '" << go.string() << "' ] && exit 0; sleep 0.1; done\n";
     }
     fs::permissions(folder / "xdg-open", fs::perms::owner_all);
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -285,8 +285,10 @@ TEST_F(SystemTest, OpeningTheReadmeStartsTheOpenerWithoutWaiting) {
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_EQ(log, std::vector<std::string>{"open " + (std::filesystem::current_path() / "readme.txt").string()});
 
+    // The opener stays until told to go, however slow the machine; the bounds
+    // of both waits only keep a broken opener from stalling the suite.
     auto waitFor = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 12000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return done();
     };
     ASSERT_TRUE(waitFor([&] { return fs::exists(opened); })) << "the opener never ran";

@@ -2,6 +2,8 @@
 // half strength and the floor that is tested on screen but set in the world.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/play_state.h"
 #include "stage/boar.h"
 #include "stage/bosses.h"
@@ -120,6 +122,40 @@ TEST_F(Boar, HalfStrengthMidChargeMovesOnceMoreThenStopsAndHops) {
     EXPECT_FLOAT_EQ(boss3VelX, 0.0f);
     EXPECT_FLOAT_EQ(boss3X, 292.0f);
     EXPECT_LT(boss3Y, 384.0f);  // the first of five hops
+}
+
+TEST_F(Boar, ItsSecondPhaseHopsFiveTimesThenChargesAtSixteen) {
+    boss3State = BOAR_SECOND_PHASE;
+    boss3HpRatio = 0.4f;
+    playerX = playerY = -5000.0f;
+    std::vector<int> states;
+    int calls = 0;
+    for (int previous = boss3State; boss3State != BOAR_FAST_CHARGE_LEFT && calls < 1000; previous = boss3State) {
+        EXPECT_FLOAT_EQ(boss3X, 300.0f);  // the hops are on the spot
+        Call();
+        calls++;
+        if (boss3State != previous) states.push_back(boss3State);
+    }
+    EXPECT_EQ(states, (std::vector<int>{9, 11, 13, 15, 17, 18}));
+    // The last landing starts the charge in its own call: 300, 284, ... until
+    // the screen's left edge is passed at -4, where it turns in that call.
+    EXPECT_FLOAT_EQ(boss3X, 284.0f);
+    EXPECT_FLOAT_EQ(boss3VelX, -16.0f);
+    while (boss3State == BOAR_FAST_CHARGE_LEFT && calls < 2000) {
+        Call();
+        calls++;
+        EXPECT_NEAR(boss3Y, 384.0f, 0.06f);
+    }
+    EXPECT_EQ(boss3State, BOAR_FAST_CHARGE_RIGHT);
+    EXPECT_FLOAT_EQ(boss3X, -4.0f + 16.0f);
+    // Right at 16 from 12 until screen x 448 is reached at 460; that call
+    // still moves it right, and it goes left from the next.
+    while (boss3State == BOAR_FAST_CHARGE_RIGHT && calls < 3000) {
+        Call();
+        calls++;
+    }
+    EXPECT_EQ(boss3State, BOAR_FAST_CHARGE_LEFT);
+    EXPECT_FLOAT_EQ(boss3X, 460.0f + 16.0f);
 }
 
 TEST_F(Boar, ItsPhasesFollowTheShownBarNotItsRealHitPoints) {

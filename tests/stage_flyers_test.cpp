@@ -101,6 +101,20 @@ TEST_F(Flyers, TheJumperRisesTowardAHeightAboveThePlayer) {
     }
 }
 
+TEST_F(Flyers, ACeilingTwoCellsAboveHomeTurnsTheJumperFourPixelsIntoIt) {
+    tileMap[10][5][0] = 24;  // its bottom edge at y 192
+    int i = AddJumper(320.0f, 7 * 32.0f);
+    playerX = 0.0f;
+    playerY = 7 * 32.0f;  // level with home: the height test never turns it
+    float highest = enemy7Y[i];
+    for (int f = 0; f < 30 && enemy7State[i] != 2; f++) {
+        UpdateJumpers();
+        highest = std::min(highest, enemy7Y[i]);
+    }
+    EXPECT_FLOAT_EQ(highest, 192.0f - 4.0f);
+    EXPECT_EQ(enemy7State[i], 2);  // fell back home
+}
+
 TEST_F(Flyers, AHiddenJumperStillHurtsAndOneAboveTheMapMeetsNothing) {
     int i = AddJumper(320.0f, 320.0f);
     enemy7State[i] = 2;

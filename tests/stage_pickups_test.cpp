@@ -139,20 +139,61 @@ TEST_F(Pickups, StarsCountTowardAnExtraLifeByDifficulty) {
     }
 }
 
-TEST_F(Pickups, AFlyingStarIsTakenInsideItsBoxOnly) {
+TEST_F(Pickups, EachPickupIsTakenInsideItsBoxOnly) {
+    enum Kind { FLYING_STAR, HEART, ITEM };
     struct Case {
-        float dx, dy;  // player minus star
+        Kind kind;
+        float dx, dy;  // player minus pickup
         bool taken;
-    } cases[] = {{-27, -63, true}, {11, 15, true}, {-28, 0, false}, {12, 0, false}, {0, -64, false}, {0, 16, false}};
+    } cases[] = {
+        // A flying star: x - 28 < px < x + 12, y - 64 < py < y + 16.
+        {FLYING_STAR, -27, -63, true},
+        {FLYING_STAR, 11, 15, true},
+        {FLYING_STAR, -28, 0, false},
+        {FLYING_STAR, 12, 0, false},
+        {FLYING_STAR, 0, -64, false},
+        {FLYING_STAR, 0, 16, false},
+        // A heart: x - 26 < px < x + 26, y - 58 < py < y + 26.
+        {HEART, -25.5f, -57.5f, true},
+        {HEART, 25.5f, 25.5f, true},
+        {HEART, -26, 0, false},
+        {HEART, 26, 0, false},
+        {HEART, 0, -58, false},
+        {HEART, 0, 26, false},
+        // An item: x - 30 < px < x + 30, y - 64 < py < y.
+        {ITEM, -29.5f, -63.5f, true},
+        {ITEM, 29.5f, -0.5f, true},
+        {ITEM, -30, -30, false},
+        {ITEM, 30, -30, false},
+        {ITEM, 0, -64, false},
+        {ITEM, 0, 0, false},
+    };
     for (const Case& c : cases) {
         SetUp();
-        paused = 1;
-        AddFlyingStar(300.0f, 300.0f, 0.0f, 0.0f, 500);
+        paused = 1;  // the flying star stays where it is
+        int* active = nullptr;
+        if (c.kind == FLYING_STAR) {
+            AddFlyingStar(300.0f, 300.0f, 0.0f, 0.0f, 500);
+            active = &flyingStarActive[0];
+        } else if (c.kind == HEART) {
+            heartCount = 1;
+            heartX[0] = heartY[0] = 300;
+            heartActive[0] = 1;
+            active = &heartActive[0];
+        } else {
+            itemCount = 1;
+            itemX[0] = itemY[0] = 300;
+            itemKind[0] = ITEM_FIRE_POWER;
+            itemActive[0] = 1;
+            active = &itemActive[0];
+        }
         playerX = 300.0f + c.dx;
         playerY = 300.0f + c.dy;
         Frame();
-        EXPECT_EQ(flyingStarActive[0] == 0, c.taken) << c.dx << " " << c.dy;
-        EXPECT_EQ(starsPerDifficulty[difficulty], c.taken ? 1 : 0);
+        EXPECT_EQ(*active == 0, c.taken) << c.kind << ": " << c.dx << " " << c.dy;
+        if (c.kind == FLYING_STAR) {
+            EXPECT_EQ(starsPerDifficulty[difficulty], c.taken ? 1 : 0);
+        }
     }
 }
 

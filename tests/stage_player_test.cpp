@@ -529,8 +529,8 @@ TEST_F(Player, FreedLateHeIsNotInvincibleAndGameOverPressesDoNotCount) {
     struct Case {
         int lastPress;
         int gameOverUntil;
-        int caught, invincible;
-    } cases[] = {{100, 0, 0, 1}, {260, 0, 0, 0}, {100, 100, 1, 1}};
+        int caught, invincible, timer;
+    } cases[] = {{100, 0, 0, 1, 180}, {260, 0, 0, 0, 180}, {100, 100, 1, 1, 140}};
     for (const Case& c : cases) {
         SetUp();
         playerCaught = 1;
@@ -546,6 +546,7 @@ TEST_F(Player, FreedLateHeIsNotInvincibleAndGameOverPressesDoNotCount) {
         });
         EXPECT_EQ(playerCaught, c.caught) << c.lastPress << " " << c.gameOverUntil;
         EXPECT_EQ(playerInvincible, c.invincible) << c.lastPress << " " << c.gameOverUntil;
+        EXPECT_EQ(playerInvincibleTimer, c.timer) << c.lastPress << " " << c.gameOverUntil;
     }
 }
 

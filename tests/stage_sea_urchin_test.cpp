@@ -2,20 +2,34 @@
 // its anger, read from its state and the player's.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/play_state.h"
+#include "platform/internal.h"
+#include "platform/platform.h"
+#include "stage/assets.h"
 #include "stage/bosses.h"
 #include "stage/camera.h"
 #include "stage/fireballs.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
-#include "stage/stage_table.h"
 #include "stage/sea_urchin.h"
+#include "stage/stage_table.h"
 #include "support/enemy_fixture.h"
+#include "support/play_globals.h"
 
 namespace {
 
 class SeaUrchin : public EnemyWorld {
 protected:
+    static void SetUpTestSuite() {
+        LoadLoggedSounds("stage_sea_urchin_test");
+        hammerVoice2 = DuplicateSoundMem(soundHandles[SOUND_HAMMER]);
+    }
+    static void TearDownTestSuite() {
+        platform::test::SetLogSink(nullptr);
+        platform::test::SetArchivePath("");
+    }
     void SetUp() override {
         EnemyWorld::SetUp();
         mapWidth = 20;
@@ -41,7 +55,119 @@ protected:
     void Call(int n = 1) {
         for (int i = 0; i < n; i++) UpdateSeaUrchin();
     }
+    static int AttackSounds() { return SoundLogCount("play data/sound/hammer.mp3 back"); }
 };
+
+TEST_F(SeaUrchin, ItCirclesTheScreenCounterClockwiseFasterWhenAngry) {
+    // Where each side's turning point is passed, on screen, from the bottom
+    // right corner of a lap: up at 2, left at 3, down at 2, right at 3 (4 and
+    // 5 when angry); each test reads the position before the call's move.
+    struct Turn {
+        int state;
+        float sx, sy;
+    };
+    struct Case {
+        int angry;
+        std::vector<Turn> turns;
+    } cases[] = {
+        {0, {{1, 440, 138}, {2, 68, 138}, {3, 68, 290}, {0, 443, 290}}},
+        {1, {{1, 440, 136}, {2, 65, 136}, {3, 65, 292}, {0, 445, 292}}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Awake();
+        boss2Angry = c.angry;
+        boss2HpRatio = c.angry ? 0.4f : 1.0f;
+        scrollX = -200.0f;  // the turning points are on the screen, not in the world
+        scrollY = -100.0f;
+        boss2X = 440.0f - scrollX;
+        boss2Y = 288.0f - scrollY;
+        std::vector<Turn> seen;
+        for (int call = 0; call < 1000 && seen.size() < c.turns.size(); call++) {
+            int state = boss2State;
+            float sx = boss2X + scrollX, sy = boss2Y + scrollY;
+            Call();
+            if (boss2State != state) seen.push_back({boss2State, sx, sy});
+        }
+        ASSERT_EQ(seen.size(), c.turns.size()) << c.angry;
+        for (size_t k = 0; k < seen.size(); k++) {
+            EXPECT_EQ(seen[k].state, c.turns[k].state) << c.angry << " turn " << k;
+            EXPECT_FLOAT_EQ(seen[k].sx, c.turns[k].sx) << c.angry << " turn " << k;
+            EXPECT_FLOAT_EQ(seen[k].sy, c.turns[k].sy) << c.angry << " turn " << k;
+        }
+        // The lap's last side ends with its own move: up again from x 446 or 450.
+        Call();
+        EXPECT_FLOAT_EQ(boss2X + scrollX, c.turns[3].sx + (c.angry ? 5 : 3)) << c.angry;
+        EXPECT_LT(boss2Y + scrollY, c.turns[3].sy) << c.angry;
+    }
+}
+
+TEST_F(SeaUrchin, ItsAttackCycleByCallsWithItsSounds) {
+    // From the first call of the bounce: the call in which each state begins
+    // and the calls that play the attack sound.
+    struct Case {
+        int angry;
+        std::vector<std::pair<int, int>> states;  // state, call
+        std::vector<int> sounds;
+    } cases[] = {
+        {0, {{5, 480}, {6, 599}, {0, 718}}, {599}},
+        {1, {{5, 480}, {6, 539}, {7, 628}, {8, 691}, {0, 890}}, {539, 740}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        boss2State = URCHIN_BOUNCING;
+        boss2Timer = 480;
+        boss2Angry = c.angry;
+        boss2HpRatio = c.angry ? 0.4f : 1.0f;
+        boss2X = boss2Y = 200.0f;
+        seEnabled = 1;
+        ClearSoundLog();
+        std::vector<std::pair<int, int>> states;
+        std::vector<int> sounds;
+        for (int call = 1; call <= 1000 && boss2State != URCHIN_UP_RIGHT_SIDE; call++) {
+            int state = boss2State, before = AttackSounds();
+            Call();
+            if (boss2State != state) states.push_back({boss2State, call});
+            if (AttackSounds() > before) sounds.push_back(call);
+            if (call == 740 && c.angry) {
+                // The second volley burst out for 7 calls and waited since.
+                EXPECT_FLOAT_EQ(boss2SpineX[2], boss2X + 48 + 7 * 10.0f);
+            }
+        }
+        EXPECT_EQ(states, c.states) << c.angry;
+        EXPECT_EQ(sounds, c.sounds) << c.angry;
+    }
+}
+
+TEST_F(SeaUrchin, ItsSpinesLeaveTheirPlacesAtTheirSpeeds) {
+    struct Spine {
+        float dx, dy;        // place, from the body's corner
+        float calmX, calmY;  // speed
+        float angryX, angryY;
+    } spines[BOSS2_SPINES] = {
+        {48, -24, 0, -7, 0, -10}, {96, 0, 3.5f, -3.5f, 5, -5}, {120, 48, 7, 0, 10, 0},   {96, 96, 3.5f, 3.5f, 5, 5},
+        {48, 120, 0, 7, 0, 10},   {0, 96, -3.5f, 3.5f, -5, 5}, {-24, 48, -7, 0, -10, 0}, {0, 0, -3.5f, -3.5f, -5, -5},
+    };
+    for (int angry : {0, 1}) {
+        SetUp();
+        boss2State = URCHIN_HOLDING;  // the last call of the hold: launched, and one step out
+        boss2Timer = 1;
+        boss2Angry = angry;
+        boss2HpRatio = angry ? 0.4f : 1.0f;
+        boss2X = 200.0f;
+        boss2Y = 150.0f;
+        Call();
+        ASSERT_EQ(boss2State, URCHIN_VOLLEY);
+        for (int k = 0; k < BOSS2_SPINES; k++) {
+            const Spine& s = spines[k];
+            float vx = angry ? s.angryX : s.calmX, vy = angry ? s.angryY : s.calmY;
+            EXPECT_FLOAT_EQ(boss2SpineVelX[k], vx) << angry << " spine " << k;
+            EXPECT_FLOAT_EQ(boss2SpineVelY[k], vy) << angry << " spine " << k;
+            EXPECT_FLOAT_EQ(boss2SpineX[k], 200.0f + s.dx + vx) << angry << " spine " << k;
+            EXPECT_FLOAT_EQ(boss2SpineY[k], 150.0f + s.dy + vy) << angry << " spine " << k;
+        }
+    }
+}
 
 TEST_F(SeaUrchin, WakesWithinItsBoxAndFixesTheCamera) {
     playerX = 400 + 48 + 159.0f;

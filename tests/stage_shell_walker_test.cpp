@@ -50,6 +50,36 @@ TEST_F(ShellWalker, WalksItsFloorTurnsAtWallsAndFallsOffLedges) {
     EXPECT_EQ(enemy3Y[sunk], 288);
 }
 
+TEST_F(ShellWalker, ACeilingDropsASlidingShellFasterThanTheRest) {
+    // Its head 20 pixels into the cell at (10, 5): put under it, then one fall.
+    struct Case {
+        int state, velX, yAfter;
+    } cases[] = {{0, 2, 5 * 32 + 28 + 2}, {4, 0, 5 * 32 + 28 + 2}, {5, 4, 5 * 32 + 28 + 5}};
+    for (const Case& c : cases) {
+        SetUp();
+        tileMap[10][5][0] = 24;
+        int i = Add(320, 5 * 32 + 20, c.state, c.velX);
+        UpdateShellWalkers();
+        EXPECT_EQ(enemy3Y[i], c.yAfter) << c.state;
+    }
+}
+
+TEST_F(ShellWalker, ItsFourPiecesFlyApartAndFall) {
+    int i = Add(320, 200, 4, 0);  // a shell at rest, struck: it breaks where it falls to
+    enemy3HitCount[i] = 255;
+    // The frame of the break draws them where they start, then moves them:
+    // after ten moves each has fallen back by 0.3 x (0 + 1 + ... + 9).
+    for (int f = 0; f < 10; f++) UpdateShellWalkers();
+    ASSERT_EQ(enemy3State[i], 6);
+    const float startX[4] = {320, 336, 320, 336}, startY[4] = {202, 202, 218, 218};
+    const float velX[4] = {-5.0f, 5.0f, -3.5f, 3.5f}, velY[4] = {-4.0f, -4.0f, -2.5f, -2.5f};
+    for (int p = 0; p < 4; p++) {
+        EXPECT_NEAR(enemy3PieceX[p][i], startX[p] + 10 * velX[p], 1e-3f) << p;
+        EXPECT_NEAR(enemy3PieceY[p][i], startY[p] + 10 * velY[p] + 0.3f * 45, 1e-3f) << p;
+        EXPECT_NEAR(enemy3PieceVelY[p][i], velY[p] + 0.3f * 10, 1e-3f) << p;
+    }
+}
+
 TEST_F(ShellWalker, TwelveWallHitsBreakASlidingShellIntoAStar) {
     Ground(10, 0, 14);
     tileMap[2][9][0] = tileMap[8][9][0] = 24;  // walls five cells apart

@@ -2,6 +2,9 @@
 // every cell has its own colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "platform/internal.h"
@@ -233,3 +236,143 @@ TEST_F(Tiles, TranslucentTilesUseTheirOwnAlpha) {
 }
 
 }  // namespace
+
+// ---- The kept layer against a draw per cell -----------------------------------
+
+// The front layer drawn a cell at a time, each cell setting the blend mode
+// five times: how it was drawn before the layer was kept.
+void DrawFrontCellByCell() {
+    int firstColumn = std::max(static_cast<int>(scrollX * -0.03125f), 0);
+    int firstRow = std::max(static_cast<int>(scrollY * -0.03125f), 0);
+    for (int row = firstRow; row < firstRow + 16 && row < mapHeight; row++) {
+        float wy = row * 32.0f + scrollY;
+        if (!(wy > -32.0f && wy < 480.0f)) continue;
+        for (int column = firstColumn; column < firstColumn + 21 && column < mapWidth; column++) {
+            float wx = column * 32.0f + scrollX;
+            if (!(wx > -32.0f && wx < 640.0f)) continue;
+            int x = static_cast<int>(lroundf(wx)), y = static_cast<int>(lroundf(wy));
+            int code = tileMap[column][row][0];
+            SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+            if (code == 2 || code == 3) {
+                if (toggleSwitch == code - 2) DrawGraph(x, y, tileGraph[code], TRUE);
+            } else if (code >= 96 && code <= 103) {
+                DrawGraph(x, y, tileGraph[toggleSwitch == 1 ? (code % 2 == 0 ? code + 1 : code - 1) : code], TRUE);
+            } else if ((code >= 4 && code <= 7) || (code >= 12 && code <= 95) || code == 104 ||
+                       (code >= 119 && code <= 124) || (code >= 132 && code <= 163)) {
+                DrawGraph(x, y, tileGraph[code], TRUE);
+            } else if (code >= 112 && code <= 114) {
+                const int active[] = {switchAActive, switchBActive, switchCActive};
+                DrawRectGraph(x, y, active[code - 112] ? 32 : 0, (code - 112) * 32, 32, 32, textureHandles[24], TRUE,
+                              FALSE);
+            } else if (code == 118 && starSwitchState <= 1) {
+                DrawRectGraph(x, y, starSwitchState * 32, 0, 32, 32, textureHandles[29], TRUE, FALSE);
+            }
+            SetDrawBlendMode(DX_BLENDMODE_ALPHA, 127);
+            if (code >= 8 && code <= 11) DrawGraph(x, y, tileGraph[code], TRUE);
+            SetDrawBlendMode(DX_BLENDMODE_ALPHA, blinkTimer);
+            if (code >= 125 && code <= 127) DrawGraph(x, y, tileGraph[code], TRUE);
+            SetDrawBlendMode(DX_BLENDMODE_ALPHA, 256 - blinkTimer);
+            if (code >= 128 && code <= 130) DrawGraph(x, y, tileGraph[code], TRUE);
+            SetDrawBlendMode(DX_BLENDMODE_ALPHA, 128);
+            if (code == 131) DrawGraph(x, y, tileGraph[code], TRUE);
+        }
+    }
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+}
+
+// Frames of a play frame's drawing order (background, a sprite and a box
+// under the tiles, the back layer, the front layer, a sprite over them), each frame
+// changing what a kept picture would have to notice: nothing, the toggle, the
+// blink, a switch, a scroll of a pixel and of half a pixel, a block emptied,
+// the bright, the background. Drawn with the kept layer over a put-off
+// clear, every frame must equal the draw per cell without one.
+TEST_F(Tiles, TheKeptLayerDrawsWhatACellByCellDrawDoes) {
+    std::vector<uint32_t> sky(640 * 480);
+    for (size_t i = 0; i < sky.size(); i++) sky[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    const int background = platform::test::LoadGraphFromPixels(640, 480, sky.data());
+    std::vector<uint32_t> soft(40 * 40);
+    for (size_t i = 0; i < soft.size(); i++) soft[i] = static_cast<uint32_t>((i * 37) % 256) << 24 | 0x3366CC;
+    const int sprite = platform::test::LoadGraphFromPixels(40, 40, soft.data());
+    const int codes[] = {40, 9, 125, 128, 102, 97, 112, 118, 131, 104, 180, 2, 3, 60};
+    struct Frame {
+        void (*change)();
+    } frames[] = {
+        {[] {}},
+        {[] {}},
+        {[] {}},
+        {[] { toggleSwitch = 1; }},
+        {[] {}},
+        {[] { blinkTimer = 40; }},
+        {[] {}},
+        {[] { switchAActive = 1; }},
+        {[] { starSwitchState = 1; }},
+        {[] {}},
+        {[] { scrollX -= 1.0f; }},
+        {[] {}},
+        {[] { scrollX = -100.5f; }},
+        {[] {}},
+        {[] { scrollY -= 33.25f; }},
+        {[] { tileMap[4][3][0] = 104; }},
+        {[] {}},
+        {[] { SetDrawBright(200, 255, 120); }},
+        {[] {}},
+        {[] { SetDrawBright(255, 255, 255); }},
+        {[] { starSwitchState = 2; }},
+        {[] {}},
+    };
+    // A sheet whose cells mix clear, opaque and half-seen pixels.
+    int savedTiles[TILE_CELLS];
+    std::copy(std::begin(tileGraph), std::end(tileGraph), savedTiles);
+    std::vector<uint32_t> sheet(512 * 480);
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 512; x++) {
+            const uint32_t alpha[] = {0, 255, 128, 255, 255, 7};
+            sheet[y * 512 + x] =
+                alpha[(x / 3 + y / 5 + (y / 32) * 16 + x / 32) % 6] << 24 | TileColour((y / 32) * 16 + x / 32);
+        }
+    const int sheetGraph = platform::test::LoadGraphFromPixels(512, 480, sheet.data());
+    for (int k = 0; k < TILE_CELLS; k++)
+        tileGraph[k] = DerivationGraph((k % 16) * 32, (k / 16) * 32, 32, 32, sheetGraph);
+    std::vector<std::vector<uint32_t>> reference;
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "cell by cell");
+        ResetShellGlobals();
+        mapWidth = 64;
+        mapHeight = 32;
+        for (int column = 0; column < 64; column++)
+            for (int row = 0; row < 32; row++)
+                tileMap[column][row][0] =
+                    static_cast<uint8_t>((column * 7 + row * 3) % 5 == 0 ? 0 : codes[(column + row * 5) % 14]);
+        scrollX = -37.0f;
+        scrollY = -20.0f;
+        platform::DeferClears(kept);
+        std::vector<std::vector<uint32_t>> pictures;
+        for (size_t f = 0; f < std::size(frames); f++) {
+            frames[f].change();
+            ClearDrawScreen();
+            // The last frames draw the background lower, as the rising one does.
+            DrawGraph(0, f >= 20 ? 30 : 0, background, TRUE);
+            if (f >= 20) DrawGraph(0, 30 - 480, background, TRUE);
+            DrawGraph(static_cast<int>(f * 29 % 600), static_cast<int>(f * 17 % 440), sprite, TRUE);
+            DrawFillBox(13 + static_cast<int>(f), 50, 77 + static_cast<int>(f), 90, GetColor(250, 20, 20));  // opaque
+            DrawBackgroundTiles();
+            if (kept) DrawMapTiles();
+            else DrawFrontCellByCell();
+            DrawGraph(static_cast<int>(f * 41 % 600), 200, sprite, TRUE);
+            platform::SettleClear();
+            pictures.emplace_back(platform::backBuffer, platform::backBuffer + 640 * 480);
+        }
+        if (!kept) {
+            reference = pictures;
+        } else {
+            for (size_t f = 0; f < std::size(frames); f++) {
+                size_t wrong = 0;
+                for (size_t i = 0; i < reference[f].size(); i++) wrong += pictures[f][i] != reference[f][i];
+                EXPECT_EQ(wrong, 0u) << "frame " << f;
+            }
+        }
+    }
+    platform::DeferClears(false);
+    SetDrawBright(255, 255, 255);
+    std::copy(std::begin(savedTiles), std::end(savedTiles), tileGraph);
+}

@@ -104,6 +104,55 @@ TEST_F(Witch, CastsTwoBallsEvery131CallsAndAFullSkyOnlySounds) {
     EXPECT_EQ(Balls(), BOSS4_BALLS);
 }
 
+TEST_F(Witch, InHerSecondStateSheCastsThreeBallsEvery121Calls) {
+    boss4State = WITCH_SECOND_ATTACK;
+    boss4HpRatio = 0.4f;
+    playerX = 100.0f;
+    playerY = 850.0f;
+    playerInvincible = 1;
+    std::vector<int> casts;
+    for (int call = 1; call <= 242; call++) {
+        int before = SoundLogCount("play data/sound/hammer.mp3 back");
+        Call();
+        if (SoundLogCount("play data/sound/hammer.mp3 back") > before) casts.push_back(call);
+    }
+    EXPECT_EQ(casts, (std::vector<int>{41, 61, 91, 162, 182, 212}));
+    // Her timer runs on from the first state into the second.
+    SetUp();
+    boss4State = WITCH_FIRST_ATTACK;
+    boss4Timer = 100;
+    boss4HpRatio = 0.5f;
+    playerX = 100.0f;
+    playerInvincible = 1;
+    Call();
+    ASSERT_EQ(boss4State, WITCH_SECOND_ATTACK);
+    EXPECT_EQ(boss4Timer, 101);
+}
+
+TEST_F(Witch, HerBallsLeave128PixelsAboveHerAimedAtThePlayersCorner) {
+    // The player 300 right of her and 400 below the casting point: the
+    // direction (0.6, 0.8) at 3 or 4.5 pixels a call, one step out already.
+    struct Case {
+        int state;
+        float speed;
+    } cases[] = {{1, 3.0f}, {2, 4.5f}};
+    for (const Case& c : cases) {
+        SetUp();
+        boss4State = c.state;
+        boss4HpRatio = c.state == 2 ? 0.4f : 1.0f;
+        boss4Timer = 60;
+        playerX = 400.0f + 300.0f;
+        playerY = 800.0f - 128.0f + 400.0f;
+        playerInvincible = 1;
+        Call();
+        ASSERT_EQ(Balls(), 1) << c.state;
+        EXPECT_NEAR(boss4ShotVelX[0], 0.6f * c.speed, 1e-4f) << c.state;
+        EXPECT_NEAR(boss4ShotVelY[0], 0.8f * c.speed, 1e-4f) << c.state;
+        EXPECT_NEAR(boss4ShotX[0], 400.0f + 0.6f * c.speed, 1e-3f) << c.state;
+        EXPECT_NEAR(boss4ShotY[0], 800.0f - 128.0f + 0.8f * c.speed, 1e-3f) << c.state;
+    }
+}
+
 TEST_F(Witch, APauseFreezesTheBallsWhereTheyAre) {
     boss4State = WITCH_FIRST_ATTACK;
     boss4Timer = 60;
