@@ -123,6 +123,7 @@ void BurstStars(int block) {
 }
 
 void RunStarBlocks() {
+    if (starBlockCount <= 0) return;
     MoveBody body = PlayerBody();
     for (int i = 0; i < starBlockCount; i++) {
         int& state = starBlockState[i];
