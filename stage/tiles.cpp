@@ -88,7 +88,8 @@ struct FrontLook {
 };
 
 static FrontLook LookOfFrontCell(int code) {
-    const int tile = tileGraph[code];
+    // Codes past the sheet's 240 cells show nothing and have no picture.
+    const int tile = code < TILE_CELLS ? tileGraph[code] : 0;
     if (code == TILE_TOGGLE_OFF_SOLID) return {toggleSwitch == 0 ? tile : 0, 0, 0, 255};
     if (code == TILE_TOGGLE_ON_SOLID) return {toggleSwitch == 1 ? tile : 0, 0, 0, 255};
     if (IsConveyor(code) || IsToggleBlock(code))
