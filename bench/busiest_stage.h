@@ -93,10 +93,7 @@ inline int BusiestColumn() {
 // the middle of it and the camera given a second to settle there.
 inline void EnterBusiestScreen(int stage) {
     difficulty = DIFFICULTY_NORMAL;
-    boss1Active = boss2Active = boss3Active = boss4Active = 0;
-    stageHasBoss = 0;
-    LoadStage(stage);
-    ResetPlayState(stage == DEMO_STAGE);
+    StartStage(stage, stage == DEMO_STAGE);
     stageRunning = 1;  // past the intro banner: everything moves
     playerX = static_cast<float>((BusiestColumn() + 10) * TILE_SIZE);
     playerInvincible = 1;

@@ -34,15 +34,13 @@ void RunBusiestStage(benchmark::State& state, void (*beforeFrame)(int frame)) {
     }
     static int stage = BusiestStage();
     currentStage[DIFFICULTY_NORMAL] = static_cast<int8_t>(stage);
-    LoadStage(stage);
-    ResetPlayState(false);
+    StartStage(stage, false);  // as the stage loop starts it: no boss left from the last stage loaded
     stageRunning = 1;  // past the intro banner: everything moves
     int frame = 0;
     for (auto _ : state) {
         if (beforeFrame) beforeFrame(frame++);
         if (RunPlayFrame() != PLAY_CONTINUE) {
-            LoadStage(stage);
-            ResetPlayState(false);
+            StartStage(stage, false);
             stageRunning = 1;
         }
     }

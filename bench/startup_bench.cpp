@@ -64,8 +64,7 @@ static long StatusKb(const char* field) {
 static void Play(double seconds) {
     int stage = BusiestStage();
     currentStage[DIFFICULTY_NORMAL] = static_cast<int8_t>(stage);
-    LoadStage(stage);
-    ResetPlayState(false);
+    StartStage(stage, false);  // as the stage loop starts it: no boss left from the last stage loaded
     stageRunning = 1;  // past the intro banner: everything moves
     PlaySoundMem(bgmHandles[stageHasBoss ? BGM_BOSS : stageBgmWorld], DX_PLAYTYPE_LOOP, TRUE);
     std::vector<float> windows;
@@ -73,8 +72,7 @@ static void Play(double seconds) {
     const Clock::time_point start = Clock::now();
     while (Ms(start) < seconds * 1000.0) {
         if (RunPlayFrame() != PLAY_CONTINUE) {
-            LoadStage(stage);
-            ResetPlayState(false);
+            StartStage(stage, false);
             stageRunning = 1;
         }
         // A window has just been measured when the next frame would be its first.
