@@ -204,7 +204,16 @@ bool SelectSpans(int level) {
     }
 }
 
-BlendSetup CurrentBlend() { return BlendOf(drawState.blendMode, drawState.blendParam); }
+namespace {
+// The setup of the draw state, made again only when the state changes: the
+// game sets the blend mode and bright around nearly every draw, mostly to
+// what they already are.
+BlendSetup currentSetup = BlendOf(DX_BLENDMODE_NOBLEND, 0);
+}  // namespace
+
+BlendSetup CurrentBlend() { return currentSetup; }
+
+void DrawStateChanged() { currentSetup = BlendOf(drawState.blendMode, drawState.blendParam); }
 
 BlendSetup BlendOf(int mode, int param) {
     BlendSetup b = {};
@@ -308,15 +317,23 @@ int SetDrawBlendMode(int blendMode, int blendParam) {
         return -1;
     // Clamped as an int: the game passes 256 and 261 for "opaque" and -5 for
     // "invisible"; a byte would wrap them to 0, 5 and 251.
+    blendParam = std::clamp(blendParam, 0, 255);
+    if (drawState.blendMode == blendMode && drawState.blendParam == blendParam) return 0;
     drawState.blendMode = blendMode;
-    drawState.blendParam = std::clamp(blendParam, 0, 255);
+    drawState.blendParam = blendParam;
+    platform::raster::DrawStateChanged();
     return 0;
 }
 
 int SetDrawBright(int red, int green, int blue) {
-    drawState.brightR = std::clamp(red, 0, 255);
-    drawState.brightG = std::clamp(green, 0, 255);
-    drawState.brightB = std::clamp(blue, 0, 255);
+    red = std::clamp(red, 0, 255);
+    green = std::clamp(green, 0, 255);
+    blue = std::clamp(blue, 0, 255);
+    if (drawState.brightR == red && drawState.brightG == green && drawState.brightB == blue) return 0;
+    drawState.brightR = red;
+    drawState.brightG = green;
+    drawState.brightB = blue;
+    platform::raster::DrawStateChanged();
     return 0;
 }
 

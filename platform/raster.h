@@ -31,8 +31,10 @@ struct BlendSetup {
     int brightR, brightG, brightB;
 };
 
-// The setup of the current draw state (draw.cpp).
+// The setup of the current draw state (draw.cpp), made again by
+// DrawStateChanged whenever the draw state changes.
 BlendSetup CurrentBlend();
+void DrawStateChanged();
 // The same with another blend mode and parameter, the bright as it is.
 BlendSetup BlendOf(int mode, int param);
 // A colour of a box or a glyph with bright and inversion applied.

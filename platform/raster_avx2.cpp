@@ -66,33 +66,45 @@ struct V {
 #include "raster_spans.inc"
 
 // Four points a gather, their offsets worked out in 64-bit lanes: the same
-// integers as the plain loop, eight pixels at a time.
+// integers as the plain loop, eight pixels at a time. The last eight end
+// exactly at pixel n, overlapping the ones before: those get the same
+// pixels twice.
 void GatherSpan(uint32_t* out, const uint32_t* pixels, uint64_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
                 int n) {
-    int k = 0;
-    if (n >= 8) {
-        __m256i pu = _mm256_setr_epi64x(u, u + du, u + 2 * du, u + 3 * du);
-        __m256i pv = _mm256_setr_epi64x(v, v + dv, v + 2 * dv, v + 3 * dv);
-        const __m256i stepU = _mm256_set1_epi64x(4 * du), stepV = _mm256_set1_epi64x(4 * dv);
-        const __m256i rowStride = _mm256_set1_epi64x(static_cast<long long>(stride));
-        const int* base = reinterpret_cast<const int*>(pixels);
-        for (; k + 8 <= n; k += 8) {
-            __m256i at =
-                _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(pv, 32), rowStride), _mm256_srli_epi64(pu, 32));
-            const __m128i low = _mm256_i64gather_epi32(base, at, 4);
-            pu = _mm256_add_epi64(pu, stepU);
-            pv = _mm256_add_epi64(pv, stepV);
-            at = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(pv, 32), rowStride), _mm256_srli_epi64(pu, 32));
-            const __m128i high = _mm256_i64gather_epi32(base, at, 4);
-            pu = _mm256_add_epi64(pu, stepU);
-            pv = _mm256_add_epi64(pv, stepV);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_set_m128i(high, low));
-        }
-        u += k * du;
-        v += k * dv;
+    if (n < 8) {
+        for (int k = 0; k < n; ++k, u += du, v += dv)
+            out[k] = pixels[static_cast<uint64_t>(v >> 32) * stride + static_cast<uint64_t>(u >> 32)];
+        return;
     }
-    for (; k < n; ++k, u += du, v += dv)
-        out[k] = pixels[static_cast<uint64_t>(v >> 32) * stride + static_cast<uint64_t>(u >> 32)];
+    const __m256i stepU = _mm256_set1_epi64x(4 * du), stepV = _mm256_set1_epi64x(4 * dv);
+    const __m256i rowStride = _mm256_set1_epi64x(static_cast<long long>(stride));
+    const int* base = reinterpret_cast<const int*>(pixels);
+    auto eight = [&](__m256i& pu, __m256i& pv) {
+        __m256i at =
+            _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(pv, 32), rowStride), _mm256_srli_epi64(pu, 32));
+        const __m128i low = _mm256_i64gather_epi32(base, at, 4);
+        pu = _mm256_add_epi64(pu, stepU);
+        pv = _mm256_add_epi64(pv, stepV);
+        at = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(pv, 32), rowStride), _mm256_srli_epi64(pu, 32));
+        const __m128i high = _mm256_i64gather_epi32(base, at, 4);
+        pu = _mm256_add_epi64(pu, stepU);
+        pv = _mm256_add_epi64(pv, stepV);
+        return _mm256_set_m128i(high, low);
+    };
+    auto start = [&](int k, __m256i& pu, __m256i& pv) {
+        const int64_t uk =
+            static_cast<int64_t>(static_cast<uint64_t>(u) + static_cast<uint64_t>(k) * static_cast<uint64_t>(du));
+        const int64_t vk =
+            static_cast<int64_t>(static_cast<uint64_t>(v) + static_cast<uint64_t>(k) * static_cast<uint64_t>(dv));
+        pu = _mm256_add_epi64(_mm256_set1_epi64x(uk), _mm256_setr_epi64x(0, du, 2 * du, 3 * du));
+        pv = _mm256_add_epi64(_mm256_set1_epi64x(vk), _mm256_setr_epi64x(0, dv, 2 * dv, 3 * dv));
+    };
+    __m256i pu, pv, lastU, lastV;
+    start(0, pu, pv);
+    start(n - 8, lastU, lastV);
+    int k = 0;
+    for (; k + 8 < n; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), eight(pu, pv));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n - 8), eight(lastU, lastV));
 }
 
 }  // namespace
