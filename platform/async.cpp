@@ -20,6 +20,7 @@
 namespace {
 
 constexpr unsigned MAX_WORKERS = 8;
+constexpr int MMAP_FROM_BYTES = 128 * 1024;  // malloc's own starting threshold
 
 enum class Phase { QUEUED, RUNNING, RAN };
 
@@ -159,6 +160,14 @@ int AsyncSubmit(std::function<bool()> work) {
     bool held = Headless();
     std::unique_lock<std::mutex> lock(l.mutex);
     if (l.flagOn && !l.stopping && l.workers.empty()) {
+        // Each worker allocates from a malloc arena of its own. Left to
+        // itself, malloc raises its mmap threshold to the size of the first
+        // large buffer freed (a picture's pixels), and from then on the
+        // pictures and files land in those arenas, whose freed gaps stay
+        // resident for the whole run (6 MB of them with the sample data). A
+        // fixed threshold keeps every large buffer in a mapping of its own,
+        // given back whole when it is freed.
+        mallopt(M_MMAP_THRESHOLD, MMAP_FROM_BYTES);
         unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_WORKERS);
         try {
             for (unsigned i = 0; i < count; ++i) l.workers.emplace_back(WorkerLoop);

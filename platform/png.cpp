@@ -2,6 +2,7 @@
 // longjmp, so the two functions that call into it hold no C++ objects.
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,8 @@
 
 namespace platform {
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "pixels are read as B, G, R, A bytes");
 
 struct Source {
     const uint8_t* data;
@@ -63,6 +66,9 @@ bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32
     // Text, colour profiles, times and the like change nothing the game draws:
     // libpng skips them unread (it keeps IHDR, PLTE, tRNS, IDAT and IEND).
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    // Every IDAT chunk's CRC is checked, so a damaged file still fails; the
+    // zlib stream's own checksum over the same bytes adds nothing but time.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(png, info);
     const int colorType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
@@ -74,6 +80,8 @@ bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
     if (!(colorType & PNG_COLOR_MASK_ALPHA) && !hasTrns) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    // B, G, R, A bytes: the platform's 0xAARRGGBB words in memory.
+    png_set_bgr(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     *width = png_get_image_width(png, info);
@@ -140,14 +148,6 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedPng& out, std::string* e
     }
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok) return Fail(error, src.error);
-
-    // libpng wrote R, G, B, A bytes; the platform keeps 0xAARRGGBB words.
-    for (uint32_t& p : pixels) {
-        uint8_t b[4];
-        std::memcpy(b, &p, 4);
-        p = static_cast<uint32_t>(b[3]) << 24 | static_cast<uint32_t>(b[0]) << 16 |
-            static_cast<uint32_t>(b[1]) << 8 | b[2];
-    }
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
     out.pixels = std::move(pixels);

@@ -386,8 +386,24 @@ void ShutDownWindow() {
 // (the window's title, set before the start), not after the call that met it.
 const char* GameName() { return settings.title.empty() ? "the game" : settings.title.c_str(); }
 
+// SDL opens an X input method for typed text, which the game never reads;
+// for it libX11's own method parses the locale's whole table of compose
+// sequences, a third of SDL's start-up. An empty table while SDL starts
+// skips that; the player's own setting is back before anything else (the
+// readme's opener) could inherit the empty one.
+bool StartSdlVideo() {
+    const char* name = "XCOMPOSEFILE";
+    const char* own = std::getenv(name);
+    const std::string previous = own ? own : "";
+    setenv(name, "/dev/null", 1);
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (own) setenv(name, previous.c_str(), 1);
+    else unsetenv(name);
+    return started;
+}
+
 int InitReal() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (!StartSdlVideo()) {
         std::fprintf(stderr, "%s: no display to show the window on (%s)\n", GameName(), SDL_GetError());
         SDL_Quit();
         return -1;

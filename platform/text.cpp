@@ -151,9 +151,7 @@ Face MatchFace(const char* family, const char* lang, bool bold) {
 // Japanese, so a face that cannot show kana is never taken while one that can
 // exists. IPAGothic comes first because the setup always installs it, which
 // keeps the pictures the same on every machine.
-Face ResolveFace(const std::string& family, bool bold) {
-    if (!fontconfigStarted) fontconfigStarted = FcInit() == FcTrue;
-    if (!fontconfigStarted) return {};
+Face MatchJapaneseFace(const std::string& family, bool bold) {
     Face first;
     const char* fallbacks[] = {"IPAGothic", "Noto Sans CJK JP"};
     std::vector<const char*> families;
@@ -167,6 +165,25 @@ Face ResolveFace(const std::string& family, bool bold) {
     Face face = MatchFace(nullptr, "ja", bold);
     if (face.japanese) return face;
     return first.file.empty() ? face : first;
+}
+
+// The game makes its four fonts (and the message boxes theirs) from one
+// family: each match walks every installed face, so it is made once.
+struct ResolvedFace {
+    std::string family;
+    bool bold;
+    Face face;
+};
+std::vector<ResolvedFace> resolvedFaces;  // until fontconfig is finished
+
+Face ResolveFace(const std::string& family, bool bold) {
+    if (!fontconfigStarted) fontconfigStarted = FcInit() == FcTrue;
+    if (!fontconfigStarted) return {};
+    for (const ResolvedFace& known : resolvedFaces)
+        if (known.bold == bold && known.family == family) return known.face;
+    Face face = MatchJapaneseFace(family, bold);
+    resolvedFaces.push_back({family, bold, face});
+    return face;
 }
 
 // ---- Fonts ------------------------------------------------------------------
@@ -395,6 +412,7 @@ void TextShutdown() {
     messageBoxFontHandle = 0;
     if (ttfStarted) TTF_Quit();
     ttfStarted = false;
+    resolvedFaces.clear();
     if (fontconfigStarted) FcFini();
     fontconfigStarted = false;
 }

@@ -977,12 +977,18 @@ TEST(Png, RefusesTruncatedCorruptAndOversizedFiles) {
     std::vector<uint8_t> badData = good;
     for (size_t k = idat + 10; k < idat + 20; ++k) badData[k] = 0xFF;
     FixCrc(badData, idat);
+    // A flipped byte of the zlib stream's closing checksum: inflate still
+    // succeeds, so only the chunk's CRC can tell.
+    std::vector<uint8_t> badIdatCrc = good;
+    const size_t idatLength = size_t(good[idat]) << 24 | size_t(good[idat + 1]) << 16 |
+                              size_t(good[idat + 2]) << 8 | good[idat + 3];
+    badIdatCrc[idat + 8 + idatLength - 1] ^= 1;
     std::vector<uint8_t> notPng = good;
     notPng[1] = 'X';
     std::vector<uint8_t> badType = good;
     badType[ihdr + 8 + 9] = 5;  // no such colour type
     FixCrc(badType, ihdr);
-    const std::vector<uint8_t>* corrupt[] = {&badCrc, &badData, &notPng, &badType};
+    const std::vector<uint8_t>* corrupt[] = {&badCrc, &badIdatCrc, &badData, &notPng, &badType};
     for (const auto* file : corrupt) {
         std::string error;
         EXPECT_FALSE(platform::DecodePng(file->data(), file->size(), png, &error));

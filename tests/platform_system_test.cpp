@@ -208,6 +208,20 @@ TEST_F(SystemTest, MessageBoxWithoutDisplayWritesToStderr) {
     }
 }
 
+// The start leaves the compose setting as the player had it, set or not:
+// the readme's opener and whatever it starts inherit it.
+TEST_F(SystemTest, StartLeavesTheComposeSettingAsItWas) {
+    for (const char* own : {"/home/player/.XCompose", static_cast<const char*>(nullptr)}) {
+        if (own) setenv("XCOMPOSEFILE", own, 1);
+        else unsetenv("XCOMPOSEFILE");
+        ASSERT_EQ(DxLib_Init(), 0);
+        const char* after = std::getenv("XCOMPOSEFILE");
+        if (own) EXPECT_STREQ(after, own);
+        else EXPECT_EQ(after, nullptr) << after;
+        DxLib_End();
+    }
+}
+
 TEST_F(SystemTest, NoDisplayMeansInitFails) {
     struct Case {
         const char* driver;

@@ -346,6 +346,10 @@ bool EncodePng(FILE* file, int width, int height, const unsigned char* rgba) {
     png_init_io(png, file);
     // A fixed level and no time chunk: the same picture gives the same bytes.
     png_set_compression_level(png, 6);
+    // No Paeth rows: libpng unfilters them a byte at a time, the slowest
+    // part of the game's start-up after inflating, and on these drawn
+    // pictures the other filters pack almost as tightly.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_AVG);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
