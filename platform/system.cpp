@@ -455,8 +455,11 @@ void PresentBackBuffer() {
 
 void PumpEvents() {
     if (!running || !sdlStarted) return;
+    // One pump a frame: SDL_PollEvent would pump (and ask the X server)
+    // again for every event it hands out, the key repeats of a held key too.
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (event.type) {
         case SDL_QUIT:
             CloseWindowByPlayer();
