@@ -538,6 +538,8 @@ void DrawTurned(const Image& img, Rect r, Rect shown, int x, int y, double scale
     const uint64_t uSize = static_cast<uint64_t>(shown.w) << 32;
     const int64_t vLow = static_cast<int64_t>(shown.y - bounds.y) << 32;
     const uint64_t vSize = static_cast<uint64_t>(shown.h) << 32;
+    const bool shownWholeU = shown.x == bounds.x && shown.w == bounds.w;
+    const bool shownWholeV = shown.y == bounds.y && shown.h == bounds.h;
     const uint32_t* pixels = img.pixels.data() + static_cast<size_t>(bounds.y) * img.width + bounds.x;
     const raster::Spans& spans = *raster::spans;
     uint32_t line[SCREEN_WIDTH];
@@ -559,9 +561,11 @@ void DrawTurned(const Image& img, Rect r, Rect shown, int x, int y, double scale
         int64_t v = static_cast<int64_t>(Floor((v0 - k0 * is) * ONE));
         // The steps over the shown part, guessed the same way with a pixel
         // of slack each side; the test below decides exactly.
+        // Along a side where the shown part is the whole part, the narrowing
+        // above already holds.
         double shownLo = lo, shownHi = hi;
-        NarrowSteps(u0 - shownU, ic, inverseIc, static_cast<double>(shown.w), shownLo, shownHi);
-        NarrowSteps(v0 - shownV, -is, inverseIs, static_cast<double>(shown.h), shownLo, shownHi);
+        if (!shownWholeU) NarrowSteps(u0 - shownU, ic, inverseIc, static_cast<double>(shown.w), shownLo, shownHi);
+        if (!shownWholeV) NarrowSteps(v0 - shownV, -is, inverseIs, static_cast<double>(shown.h), shownLo, shownHi);
         const int s0 = static_cast<int>(std::max<double>(k0, Floor(shownLo) - 1));
         const int s1 = static_cast<int>(std::min<double>(k1, Ceil(shownHi) + 1));
         // The source point moves in a straight line, so the steps whose point
