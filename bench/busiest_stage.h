@@ -43,18 +43,23 @@ inline int BusiestStage() {
 }
 
 // The library started headless in the run folder with every texture and
-// sound of the sample data loaded: what a play frame needs.
+// sound of the sample data loaded: what a play frame needs. Done once however
+// many benchmarks ask, as the game loads its data once (a second load would
+// count every picture twice against the budget of all pictures).
 inline bool StartGameData() {
-    if (chdir(TEST_RUN_DIR) != 0) return false;
-    if (!platform::test::BeginHeadless("")) return false;
-    if (DxLib_Init() == -1) return false;
-    platform::DeferClears(true);  // as the game runs
-    CreateFonts();
-    OpenDataArchive();
-    LoadTextures();
-    LoadSounds();
-    while (GetASyncLoadNum() > 0) ScreenFlip();
-    return true;
+    static const bool started = [] {
+        if (chdir(TEST_RUN_DIR) != 0) return false;
+        if (!platform::test::BeginHeadless("")) return false;
+        if (DxLib_Init() == -1) return false;
+        platform::DeferClears(true);  // as the game runs
+        CreateFonts();
+        OpenDataArchive();
+        LoadTextures();
+        LoadSounds();
+        while (GetASyncLoadNum() > 0) ScreenFlip();
+        return true;
+    }();
+    return started;
 }
 
 // The screen-wide column window (20 columns) holding the most enemies,
