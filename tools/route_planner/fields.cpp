@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/map_format.h"
+#include "maps/moves.h"
 #include "maps/routes.h"
 #include "stage/lifts.h"
 #include "stage/markers.h"
@@ -31,18 +32,36 @@ namespace {
 
 int fieldToggle = 0;  // the toggle state a layer is being walked for
 
+// The stage as the map checker reads a map, taken at each walk: tiles change
+// as he plays (item blocks emptied, blocks shot away).
+FmfMap stageMap;
+
+void TakeStageMap() {
+    stageMap.Resize(mapWidth, mapHeight);
+    for (int row = 0; row < mapHeight; ++row)
+        for (int column = 0; column < mapWidth; ++column) {
+            stageMap.Set(LAYER_TERRAIN, column, row, MapCellAt(column, row, 0));
+            stageMap.Set(LAYER_MARKERS, column, row, MapCellAt(column, row, 2));
+        }
+}
+
+// The world a layer is walked in: its toggle state, the fire power he has,
+// every switch idle.
+SimWorld FieldWorld() {
+    SimWorld world;
+    world.toggle = fieldToggle;
+    world.hasFire = hasFirePower == 1;
+    return world;
+}
+
+// Where he passes as the map checker has it, and more: an entrance leads on
+// through its pipe, and a hidden star block counts as open, as do the tiles
+// that come and go with time or a switch and the blocks a fireball breaks
+// once he can throw one: the look-ahead sees whether they hold.
 bool OpenForPlayer(int column, int row) {
-    const int t = MapCellAt(column, row, 0);
     const int marker = MapCellAt(column, row, 2);
     if (IsEntranceMarker(marker) || marker == MARK_PASSABLE) return true;
-    if (IsHazard(t) || IsHurtTile(t)) return false;
-    if (t == TILE_TOGGLE_OFF_SOLID) return fieldToggle != 0;
-    if (t == TILE_TOGGLE_ON_SOLID) return fieldToggle != 1;
-    // Tiles that come and go with time or a switch count as open, and so do
-    // blocks a fireball breaks once he can throw one: the look-ahead sees
-    // whether they hold.
-    return IsInertForPlayer(t) || IsWater(t) || IsOneWayFront(t) || t == TILE_ONE_WAY_BACK || IsFadingA(t) ||
-           IsFadingB(t) || IsHiddenStarBlock(t) || IsCountBlock(t) || (t == TILE_BREAKABLE && hasFirePower == 1);
+    return PlayerPassable(stageMap, FieldWorld(), column, row) || IsHiddenStarBlock(MapCellAt(column, row, 0));
 }
 
 // Cells where a player's centre may stand on a lift somewhere along its
@@ -96,8 +115,11 @@ int SupportAt(int column, int row) {
         if (MapCellAt(column, below, 2) == MARK_SPRING) return 0;
     const int t = MapCellAt(column, row + 2, 0);
     if (IsHazard(t) || IsHurtTile(t) || IsHiddenStarBlock(t)) return -1;
-    const bool stands = !OpenForPlayer(column, row + 2) || IsOneWayFront(t) || t == TILE_ONE_WAY_BACK || IsFadingA(t) ||
-                        IsFadingB(t) || IsCountBlock(t);
+    // He lands where the map checker says he does, except on a block he
+    // shoots away, and on count blocks whatever their switch.
+    const bool stands =
+        (PlayerLandable(stageMap, FieldWorld(), column, row + 2) && !(t == TILE_BREAKABLE && hasFirePower == 1)) ||
+        IsCountBlock(t);
     return stands && row + 2 < mapHeight ? ClimbAfterGround() : -1;
 }
 
@@ -135,6 +157,7 @@ void BuildField(Field& field, const std::vector<std::pair<int, int>>& targets) {
     field.cost.assign(cells * LEVELS, UNREACHED);
     field.support.assign(cells, -1);
     std::vector<char> open(cells, 0), swimming(cells, 0), bumps(static_cast<size_t>(plane), 0);
+    TakeStageMap();
     for (int layer = 0; layer < field.layers; ++layer) {
         fieldToggle = layer;
         for (int row = 0; row < height; ++row)
