@@ -68,7 +68,10 @@ bool OpenForPlayer(int column, int row) {
 // route: a lift carries him across a gap or up a shaft no jump gets over.
 // Walked once at each stage's start, from where the lifts wait, over the turn
 // markers they will meet (the map checker's route walk, on the marker layer
-// the stage holds).
+// the stage holds). He boards where a lift waits (its spawn, its turns): to
+// catch one on its way takes timing the look-ahead cannot plan, so a field
+// step onto a moving deck from off it costs as dearly as a climb beyond a jump.
+enum DeckCell : char { NO_DECK, MOVING_DECK, WAITING_DECK };
 std::vector<char> liftDeck;
 
 }  // namespace
@@ -87,15 +90,18 @@ void WalkLiftRoutes() {
                                          static_cast<RouteDirection>(liftDirection[i]), true,
                                          LiftWidthCells(liftKind[i] == 2 ? OBJ_LIFT_LONG_LEFT : OBJ_LIFT_SHORT_LEFT));
         const int reach = LiftRideReach(liftKind[i]);
-        for (int cell : walk.cells) {
+        for (size_t k = 0; k < walk.cells.size(); ++k) {
+            const int cell = walk.cells[k];
+            const bool waits = k == 0 || IsTurnMarker(markers.layers[LAYER_MARKERS][static_cast<size_t>(cell)]);
             const int x = cell % mapWidth * TILE_SIZE, y = cell / mapWidth * TILE_SIZE;
             // He rides with his top 64 px above the lift's and his x from 24
             // left of the lift's to `reach` right of it.
             const int row = static_cast<int>(std::floor((y - 48) / static_cast<float>(TILE_SIZE)));
             for (int cx = x - 8; cx <= x + reach + 16; cx += 8) {
                 const int column = cx / TILE_SIZE;
-                if (row >= 0 && column >= 0 && column < mapWidth)
-                    liftDeck[static_cast<size_t>(column + row * mapWidth)] = 1;
+                if (row < 0 || column < 0 || column >= mapWidth) continue;
+                char& deck = liftDeck[static_cast<size_t>(column + row * mapWidth)];
+                deck = std::max(deck, static_cast<char>(waits ? WAITING_DECK : MOVING_DECK));
             }
         }
     }
@@ -106,10 +112,13 @@ namespace {
 // What a player whose centre is in this cell may stand on: the cell two
 // below (he is two cells tall). Returns the climb he starts from there, -1 in
 // the air. Water holds him up anywhere.
-int SupportAt(int column, int row) {
-    if (!liftDeck.empty() && column >= 0 && row >= 0 && column < mapWidth && row < mapHeight &&
-        liftDeck[static_cast<size_t>(column + row * mapWidth)])
-        return ClimbAfterGround();
+char DeckAt(int column, int row) {
+    if (liftDeck.empty() || column < 0 || row < 0 || column >= mapWidth || row >= mapHeight) return NO_DECK;
+    return liftDeck[static_cast<size_t>(column + row * mapWidth)];
+}
+
+int SupportAt(int column, int row, bool onLifts = true) {
+    if (onLifts && DeckAt(column, row) != NO_DECK) return ClimbAfterGround();
     if (IsWater(MapCellAt(column, row, 0)) || IsWater(MapCellAt(column, row + 1, 0))) return ClimbAfterGround();
     for (int below = row + 1; below <= row + 2; ++below)
         if (MapCellAt(column, below, 2) == MARK_SPRING) return 0;
@@ -157,6 +166,8 @@ void BuildField(Field& field, const std::vector<std::pair<int, int>>& targets) {
     field.cost.assign(cells * LEVELS, UNREACHED);
     field.support.assign(cells, -1);
     std::vector<char> open(cells, 0), swimming(cells, 0), bumps(static_cast<size_t>(plane), 0);
+    // Cells where only a lift on its way holds him.
+    std::vector<char> movingDeckOnly(cells, 0);
     TakeStageMap();
     for (int layer = 0; layer < field.layers; ++layer) {
         fieldToggle = layer;
@@ -166,6 +177,7 @@ void BuildField(Field& field, const std::vector<std::pair<int, int>>& targets) {
                 open[cell] = OpenForPlayer(column, row);
                 swimming[cell] = IsWater(MapCellAt(column, row, 0)) && IsWater(MapCellAt(column, row + 1, 0));
                 field.support[cell] = SupportAt(column, row);
+                movingDeckOnly[cell] = DeckAt(column, row) == MOVING_DECK && SupportAt(column, row, false) < 0;
             }
     }
     fieldToggle = toggleSwitch;
@@ -225,9 +237,11 @@ void BuildField(Field& field, const std::vector<std::pair<int, int>>& targets) {
             const int support = field.support[static_cast<size_t>(from)];
             const bool swims = swimming[static_cast<size_t>(from)] != 0;
             const int dc = column - c, dr = row - r;
+            const int boarding =
+                movingDeckOnly[static_cast<size_t>(cell)] && DeckAt(c, r) == NO_DECK ? BEYOND_JUMP_COST : 0;
             for (int before = 0; before < LEVELS; ++before) {
                 const Step forward = StepFrom(support, swims, before, dc, dr);
-                if (forward.climb == climb) relax(from * LEVELS + before, distance + forward.cost);
+                if (forward.climb == climb) relax(from * LEVELS + before, distance + forward.cost + boarding);
             }
         }
         auto found = entrancesByExit.find(cell);

@@ -1,4 +1,4 @@
-// The route planner: plays the whole game on easy through the real main cycle
+// The route planner: plays the whole game on one difficulty through the real main cycle
 // in the headless scripted mode, choosing the held keys itself, and writes
 // them down as a script that the real binary replays frame for frame.
 //
@@ -11,6 +11,8 @@
 // by the life and hazards it cost, and in a boss fight by the boss's hit
 // points. The first moves of the best line are played for real, and the
 // search starts again from there.
+//
+// Each form may begin with --difficulty easy|normal|hard (easy when not given):
 //
 //   route_planner OUTPUT_SCRIPT                   the whole game, planned as it goes
 //   route_planner OUTPUT_SCRIPT STAGE             one stage alone, from a save that reached it
@@ -154,10 +156,11 @@ void Plan(int frame) {
     }
     breakableBlocksLeft = AnyTile([](int t) { return t == TILE_BREAKABLE; });
     // Built here, once, for all the copies of this search to share.
+    WeighTheJumpItem();
     if (const int wanted = WantedItem(); wanted != 0) BuildItemField(wanted);
     activeMoves = hasFirePower ? MOVE_COUNT : FIRST_FIRE_MOVE;
-    static const int depths[] = {6, 9, 12};
-    static const int widths[] = {10, 14, 18};
+    static const int depths[] = {6, 9, 12, MAX_DEPTH};
+    static const int widths[] = {10, 14, 18, 18};
     Choice choice = Search(depths[searchLevel], widths[searchLevel]);
     if (role != PLANNER) return;
     if (verbose) {
@@ -197,7 +200,9 @@ void Plan(int frame) {
         searchLevel = 0;
     } else {
         framesSinceProgress += static_cast<int>(playing) * MOVE_FRAMES;
-        if (framesSinceProgress > 600 && searchLevel < 2) {
+        // The deepest look-ahead, slow as it is, only after a long while at
+        // the one before.
+        if (framesSinceProgress > (searchLevel < 2 ? 600 : 1800) && searchLevel < 3) {
             ++searchLevel;
             framesSinceProgress = 0;
         }
@@ -221,11 +226,25 @@ void PlannerFrame(int frame) {
     if (!planning) return;  // the script's own keys take the menus
     if (reachedStage[difficulty] >= 21) gameCleared = true;
     static int lastLife = LifeNow();
-    if (LifeNow() < lastLife)
+    // The lives each stage costs on the way to its clear, for the route to
+    // say: its keys replay only for a player who has more.
+    static int countedStage = -1, livesLost = 0;
+    if (currentStage[difficulty] != countedStage) {
+        countedStage = currentStage[difficulty];
+        livesLost = 0;
+    }
+    if (LifeNow() < lastLife) {
         std::fprintf(stderr, "  life %d in stage %d at frame %d, player at (%.0f, %.0f)%s%s\n", LifeNow(),
                      currentStage[difficulty], frame, playerX, playerY, fellIntoHazard ? ", fell into a hazard" : "",
                      stageHasBoss == 1 ? (", boss hit points " + std::to_string(BossHitPoints())).c_str() : "");
+        livesLost += lastLife - LifeNow();
+    }
     lastLife = LifeNow();
+    static int clearNoted = -1;
+    if (clearState != CLEAR_NONE && clearNoted != countedStage) {
+        clearNoted = countedStage;
+        notes.push_back("# stage " + std::to_string(countedStage) + ": " + std::to_string(livesLost) + " lives lost");
+    }
     // Keys left over when a stage is cleared belong to no stage.
     if (clearState != CLEAR_NONE) planned.clear();
     uint8_t next = 0;
@@ -276,28 +295,38 @@ void PlannerFrame(int frame) {
     HoldFor(frame + 1, next);
 }
 
-// Progress of a save that has reached `stage` on easy, so the title's
-// "つづきから" offers it.
+// Progress of a save that has reached `stage` on the route's difficulty, so
+// the title's "つづきから" offers it.
 void WriteSaveReaching(int stage) {
     AccessSaveFile(SAVE_LOAD);
-    reachedStage[DIFFICULTY_EASY] = static_cast<uint8_t>(stage);
-    currentStage[DIFFICULTY_EASY] = static_cast<int8_t>(stage);
+    reachedStage[routeDifficulty] = static_cast<uint8_t>(stage);
+    currentStage[routeDifficulty] = static_cast<int8_t>(stage);
     AccessSaveFile(SAVE_STORE);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--difficulty") == 0) {
+        routeDifficulty = -1;
+        for (int d = DIFFICULTY_EASY; d <= DIFFICULTY_HARD; ++d)
+            if (std::strcmp(argv[2], DifficultyName(d)) == 0) routeDifficulty = d;
+        argc -= 2;
+        argv += 2;  // argv[1] is the output script again
+    }
     if (argc == 4 && std::strcmp(argv[2], "--stages") == 0) {
         stageRoutesFolder = std::filesystem::absolute(argv[3]).string();
         argc = 2;
     }
     const bool resuming = argc == 5 && std::strcmp(argv[2], "--resume") == 0;
     if (resuming) resumeFrame = std::atoi(argv[4]);
-    if (!(argc == 2 || (argc == 3 && std::atoi(argv[2]) >= 1 && std::atoi(argv[2]) <= STAGE_COUNT) ||
+    if (routeDifficulty < 0 ||
+        !(argc == 2 || (argc == 3 && std::atoi(argv[2]) >= 1 && std::atoi(argv[2]) <= STAGE_COUNT) ||
           (resuming && resumeFrame > 0))) {
         std::fprintf(stderr,
-                     "usage: route_planner OUTPUT_SCRIPT [STAGE | --resume ROUTE FRAME | --stages DIR]\n"
+                     "usage: route_planner [--difficulty easy|normal|hard] OUTPUT_SCRIPT\n"
+                     "                     [STAGE | --resume ROUTE FRAME | --stages DIR]\n"
+                     "  --difficulty: the difficulty the route plays (easy when not given)\n"
                      "  STAGE: plan only that stage, from a save that has reached it (to study one stage)\n"
                      "  --resume: play ROUTE's keys up to FRAME (a stage's first frame) and plan from there\n"
                      "  --stages: play DIR/sN.txt, a route of stage N alone, where there is one\n");
@@ -318,12 +347,16 @@ int main(int argc, char** argv) {
     // Copies of the game are forked while it runs: no mixer thread may hold a
     // lock at that moment. Sounds change nothing in play.
     platform::test::SetSoundDeviceAbsent(true);
-    // The menus: keyboard, a window, ゲームスタート, やさしい, つづきから, and
-    // the stage (the first, or the one the save has reached).
-    preamble = "answer yes\nanswer no\nkey return 2\nkey return 4\nkey return 6\n";
-    // The stage select starts on the last stage reached.
+    // The menus: keyboard, a window, ゲームスタート, the difficulty (the cursor
+    // starts on やさしい), つづきから, and the stage: the stage select starts on
+    // the last stage reached, the first or the one the save has. The menus
+    // take a key in the frame it goes down, so each goes down in a frame of
+    // its own.
+    preamble = "answer yes\nanswer no\nkey return 2\n";
+    int frame = 2;
+    for (int d = DIFFICULTY_EASY; d < routeDifficulty; ++d) preamble += "key down " + std::to_string(frame += 2) + "\n";
+    for (int k = 0; k < 3; ++k) preamble += "key return " + std::to_string(frame += 2) + "\n";
     if (onlyStage > 1) WriteSaveReaching(onlyStage);
-    preamble += "key return 8\n";
     if (!platform::test::BeginHeadless(preamble)) return 2;
     if (pipe(reportPipe) != 0) return 2;
     // Copies that end are reaped at once, also those whose parent went first.

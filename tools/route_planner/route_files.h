@@ -11,6 +11,11 @@
 
 namespace planner {
 
+// The difficulty the route plays (DIFFICULTY_EASY..DIFFICULTY_HARD) and its
+// name in the route's first line and on the command line.
+extern int routeDifficulty;
+const char* DifficultyName(int difficulty);
+
 // The route being written.
 extern std::string preamble;            // the answers and the menus' keys
 extern std::vector<std::string> notes;  // comment lines of the route
@@ -29,7 +34,9 @@ enum class StageRoute { QUEUED, NONE, PLAN_HERE };
 // A route that went through a game over and a continue replays only with
 // the lives it was planned with: with more, the game over does not come
 // where its keys answer the prompt, and the player strays.
-// livesNow: the lives the player begins the stage with here.
+// livesNow: the lives the player begins the stage with here. A route written
+// with the lives a stage began with, or that went on after a game over, or
+// that cost as many lives as he has, is not played: PLAN_HERE.
 StageRoute QueueStageRoute(int stage, int livesNow, std::deque<uint8_t>& into);
 
 // The keys of an earlier route (keys[f] for frame f), to go on from one of

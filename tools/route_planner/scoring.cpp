@@ -104,13 +104,17 @@ bool ItemBlockLeft(int kind) {
 
 }  // namespace
 
+namespace {
+bool jumpItemNearer = false;  // set before each search
+}  // namespace
+
 int WantedItem() {
     if (stageGimmick == GIMMICK_SPACE && hasAirItem == 0) return 3;
     if (boss4Active == 1 && hasFirePower == 0) return 1;
-    // Stuck: a wall too high for a plain jump may want the jump item.
     // Stuck: a wall of blocks only a fireball breaks wants the fire power.
     if (searchLevel > 0 && hasFirePower == 0 && ItemBlockLeft(1) && breakableBlocksLeft) return 1;
-    if (searchLevel > 0 && hasJumpItem == 0 && ItemBlockLeft(2)) return 2;
+    // Stuck: a wall too high for a plain jump may want the jump item.
+    if (jumpItemNearer && hasJumpItem == 0) return 2;
     return 0;
 }
 
@@ -160,6 +164,12 @@ double DistanceToItem(int kind) {
 }
 
 }  // namespace
+
+void WeighTheJumpItem() {
+    // A jump item farther off than the goal is no way past the wall: the
+    // detour would lead away for good.
+    jumpItemNearer = searchLevel > 0 && hasJumpItem == 0 && ItemBlockLeft(2) && DistanceToItem(2) < DistanceToGoal();
+}
 
 double Score(int framesUsed) {
     if (StageCleared()) return 1e9 - framesUsed;

@@ -29,6 +29,9 @@ int BossHitPoints();
 // runs out at once, and with it the player floats over the walls), the fire
 // power against the witch (only fireballs harm her). 0 when none is wanted.
 int WantedItem();
+// Before each search, while he makes no way: whether the jump item lies
+// nearer than the goal, so that WantedItem sends him for it.
+void WeighTheJumpItem();
 // The field towards the wanted item: the cells where the player's centre is
 // when he takes it (an item let out of its block), or else when his head
 // bumps a block that holds it. A walk around the block, not through it: from

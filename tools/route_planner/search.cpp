@@ -24,7 +24,6 @@ std::vector<uint8_t> incumbent;
 
 namespace {
 
-constexpr int MAX_DEPTH = 12;
 struct Report {
     int32_t pid;
     int32_t depth;

@@ -13,6 +13,9 @@ namespace planner {
 // stage's distance field; 4: and every line, not only the best.
 extern const int verbose;
 
+// The longest line a search looks at, in moves.
+constexpr int MAX_DEPTH = 16;
+
 extern int reportPipe[2];  // the copies write to [1], the planner reads [0]
 
 // What a copy does; the planner itself is the one copy with role PLANNER.
