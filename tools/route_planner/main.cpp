@@ -226,27 +226,16 @@ void PlannerFrame(int frame) {
     if (!planning) return;  // the script's own keys take the menus
     if (reachedStage[difficulty] >= 21) gameCleared = true;
     static int lastLife = LifeNow();
-    // The lives each stage costs on the way to its clear, for the route to
-    // say: its keys replay only for a player who has more.
-    static int countedStage = -1, livesLost = 0;
-    if (currentStage[difficulty] != countedStage) {
-        countedStage = currentStage[difficulty];
-        livesLost = 0;
-    }
-    if (LifeNow() < lastLife) {
+    if (LifeNow() < lastLife)
         std::fprintf(stderr, "  life %d in stage %d at frame %d, player at (%.0f, %.0f)%s%s\n", LifeNow(),
                      currentStage[difficulty], frame, playerX, playerY, fellIntoHazard ? ", fell into a hazard" : "",
                      stageHasBoss == 1 ? (", boss hit points " + std::to_string(BossHitPoints())).c_str() : "");
-        livesLost += lastLife - LifeNow();
-    }
     lastLife = LifeNow();
-    static int clearNoted = -1;
-    if (clearState != CLEAR_NONE && clearNoted != countedStage) {
-        clearNoted = countedStage;
-        notes.push_back("# stage " + std::to_string(countedStage) + ": " + std::to_string(livesLost) + " lives lost");
-    }
-    // Keys left over when a stage is cleared belong to no stage.
-    if (clearState != CLEAR_NONE) planned.clear();
+    // Keys left over when a stage is cleared belong to no stage. A stage's
+    // route played with fewer lives than it was planned with may run out of
+    // them: its keys do not answer the continue prompt, so the player goes
+    // on after the game over and the planner takes over from there.
+    if (clearState != CLEAR_NONE || gameOverState != GAME_OVER_NONE) planned.clear();
     uint8_t next = 0;
     if (gameCleared) {
         // The title comes up out of black; escape ends the game only in a

@@ -58,9 +58,8 @@ struct StageStart {
 struct RouteFile {
     std::vector<uint8_t> keys;
     std::vector<StageStart> stageStarts;
-    std::vector<std::pair<int, int>> lives;      // stage, the lives it began with (where the route says)
-    std::vector<int> continued;                  // stages that went on after a game over
-    std::vector<std::pair<int, int>> livesLost;  // stage, the lives it cost on the way to its clear
+    std::vector<std::pair<int, int>> lives;  // stage, the lives it began with (where the route says)
+    std::vector<int> continued;              // stages that went on after a game over
 };
 
 // The lives a stage alone begins with: those of a save that has reached it.
@@ -80,7 +79,6 @@ bool ReadRouteFile(const std::string& path, RouteFile& into) {
         }
         if (std::sscanf(line, "# stage %d: a continue at frame %d", &stage, &from) == 2)
             into.continued.push_back(stage);
-        if (std::sscanf(line, "# stage %d: %d lives lost", &stage, &life) == 2) into.livesLost.push_back({stage, life});
         if (std::sscanf(line, "key %31s %d %d", word, &first, &last) != 3 || first < 1 || last < first) continue;
         for (const KeyWord& key : KEYS) {
             if (std::strcmp(word, key.word) != 0) continue;
@@ -103,10 +101,6 @@ StageRoute QueueStageRoute(int stage, int livesNow, std::deque<uint8_t>& into) {
         if (n == stage) lives = life;
     if (std::count(route.continued.begin(), route.continued.end(), stage) > 0 && lives != livesNow)
         return StageRoute::PLAN_HERE;
-    // One that cost as many lives as he has would end in a game over that
-    // its keys do not answer.
-    for (auto [n, lost] : route.livesLost)
-        if (n == stage && lost >= livesNow) return StageRoute::PLAN_HERE;
     for (const StageStart& start : route.stageStarts) {
         if (start.stage != stage) continue;
         for (size_t f = static_cast<size_t>(start.frame) + 1; f < route.keys.size(); ++f) into.push_back(route.keys[f]);

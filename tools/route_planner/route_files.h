@@ -34,9 +34,7 @@ enum class StageRoute { QUEUED, NONE, PLAN_HERE };
 // A route that went through a game over and a continue replays only with
 // the lives it was planned with: with more, the game over does not come
 // where its keys answer the prompt, and the player strays.
-// livesNow: the lives the player begins the stage with here. A route written
-// with the lives a stage began with, or that went on after a game over, or
-// that cost as many lives as he has, is not played: PLAN_HERE.
+// livesNow: the lives the player begins the stage with here.
 StageRoute QueueStageRoute(int stage, int livesNow, std::deque<uint8_t>& into);
 
 // The keys of an earlier route (keys[f] for frame f), to go on from one of
