@@ -1,13 +1,15 @@
-// The game on easy through the real binary: the title's menus, then stage
-// after stage with their bosses (and, once the route covers all twenty, the
-// staff roll and the title again), left with escape. The keys are a route
-// the route planner recorded by playing the game (scripts/routes); a change
-// to the rules of play that makes the player stray from it shows here as the
-// stage where the run stopped.
+// The game on each difficulty through the real binary: the title's menus,
+// then stage after stage with their bosses (and, once the route covers all
+// twenty, the staff roll and the title again), left with escape. The keys
+// are routes the route planner recorded by playing the game (scripts/routes
+// DIFFICULTY); a change to the rules of play that makes the player stray from
+// one shows here as the stage where the run stopped. Each difficulty is a test
+// of its own, so they run side by side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -25,9 +27,9 @@ struct Route {
     int reached = 0;    // what save.dat holds when the route has been played
 };
 
-Route ReadRoute() {
+Route ReadRoute(const std::string& difficulty) {
     Route route;
-    route.text = ReadWholeFile(std::string(TEST_SOURCE_DIR) + "/tests/routes/easy.txt");
+    route.text = ReadWholeFile(std::string(TEST_SOURCE_DIR) + "/tests/routes/" + difficulty + ".txt");
     std::istringstream lines(route.text);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
@@ -41,23 +43,34 @@ Route ReadRoute() {
     return route;
 }
 
-TEST(Playthrough, TheRecordedRouteClearsItsStagesOnEasyAndEndsOnEscape) {
-    const Route route = ReadRoute();
+struct Played {
+    const char* name;  // the route's file, tests/routes/NAME.txt
+    int difficulty;    // 0 easy, 1 normal, 2 hard: its byte of reachedStage in save.dat
+};
+
+void PrintTo(const Played& played, std::ostream* out) { *out << played.name; }
+
+class Playthrough : public ::testing::TestWithParam<Played> {};
+
+TEST_P(Playthrough, TheRecordedRouteClearsItsStagesAndEndsOnEscape) {
+    const Played& played = GetParam();
+    const Route route = ReadRoute(played.name);
     ASSERT_GT(route.lastFrame, 1000);
     ASSERT_GE(route.reached, 2) << "the route says how far it goes";
 
-    const std::string folder = MakeTestFolder("playthrough-easy");
+    const std::string folder = MakeTestFolder(std::string("playthrough-") + played.name);
     CopySampleData(folder);
     // Escape is the route's last key: a run that strays ends at the limit.
     GameRun run = RunGameScript(folder, route.text + "limit " + std::to_string(route.lastFrame + 600) + "\n");
 
     const std::string save = ReadWholeFile(folder + "/save.dat");
     ASSERT_EQ(save.size(), 23u);
-    const int reached = static_cast<uint8_t>(save[10]);
+    const int reached = static_cast<uint8_t>(save[10 + played.difficulty]);
     EXPECT_EQ(reached, route.reached) << "the run stopped in stage " << reached;
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     // Each world's tune for the worlds it reached, the boss tune once per boss
-    // beaten (the route loses no fight), and the staff roll's after stage 20.
+    // (a continue in a fight goes on with the boss awake), and the staff
+    // roll's after stage 20.
     const int stagesCleared = std::min(route.reached, 21) - 1;
     for (int world = 1; world <= 4; ++world)
         EXPECT_EQ(Count(run, "play data/bgm/stage" + std::to_string(world) + ".mp3 loop") > 0,
@@ -66,5 +79,9 @@ TEST(Playthrough, TheRecordedRouteClearsItsStagesOnEasyAndEndsOnEscape) {
     EXPECT_EQ(Count(run, "play data/bgm/boss.mp3 loop"), stagesCleared / 5);
     EXPECT_EQ(Count(run, "play data/bgm/staffcredit.mp3 back"), route.reached == 21 ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Routes, Playthrough,
+                         ::testing::Values(Played{"easy", 0}, Played{"normal", 1}, Played{"hard", 2}),
+                         [](const ::testing::TestParamInfo<Played>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,7 +14,8 @@
 //   harder);
 // - enemies, fireballs, bosses and moving lifts: lifts are ridden only where
 //   they wait at their spawn (RidePlatforms), followers are walked by the
-//   demo check alone;
+//   demo check alone, shell walkers each on its own by the walker check
+//   (walkers.cpp), never against the player;
 // - pickups: stars and hearts are only looked for by the demo check, items
 //   are taken at once from their block;
 // - the invincibility blink, the drawing and the sounds;
