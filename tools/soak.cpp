@@ -24,6 +24,7 @@
 #include "stage/bosses.h"
 #include "stage/stage_loader.h"
 #include "stage/stage_table.h"
+#include "tools/random_input.h"
 
 namespace {
 
@@ -42,26 +43,6 @@ Memory ReadMemory() {
     }
     if (status) std::fclose(status);
     return m;
-}
-
-// Random held keys over one map's frames: runs of walking, jumps, fireballs,
-// pipe entries, and now and then the pause key and the title key.
-std::string RandomInput(std::mt19937& random, int frames) {
-    struct Key {
-        const char* name;
-        int runsPer1000Frames, longest;
-    } keys[] = {{"right", 14, 240}, {"left", 8, 120}, {"z", 30, 40}, {"x", 20, 10},
-                {"down", 6, 30},    {"up", 4, 30},    {"tab", 1, 2},  {"t", 1, 3}};
-    std::string script;
-    for (const Key& key : keys) {
-        const int runs = 1 + key.runsPer1000Frames * frames / 1000;
-        for (int i = 0; i < runs; ++i) {
-            const int first = 1 + static_cast<int>(random() % static_cast<unsigned>(frames));
-            const int last = first + static_cast<int>(random() % static_cast<unsigned>(key.longest));
-            script += std::string("key ") + key.name + " " + std::to_string(first) + " " + std::to_string(last) + "\n";
-        }
-    }
-    return script;
 }
 
 // Loads the stage and plays it for `frames` frames; a stage that ends (a
