@@ -36,17 +36,6 @@ int Count(const GameRun& run, const std::string& line) {
     return n;
 }
 
-// Grass from side to side in rows 13 and 14, the start in column 2.
-FixtureMap GrassStage() {
-    FixtureMap map(20, 15);
-    for (int column = 0; column < 20; column++) {
-        map.Set(0, column, 13, 24);
-        map.Set(0, column, 14, 25);
-    }
-    map.Set(1, 2, 12, 31);
-    return map;
-}
-
 TEST(Controller, Button8PausesAndResumesAndButton5LeavesForTheTitle) {
     std::string folder = MakeTestFolder("controller-pause");
     WriteAlteredArchive(folder, {}, "map/map111.fmf", GrassStage().Bytes());

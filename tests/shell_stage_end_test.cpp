@@ -38,21 +38,9 @@ size_t LineIndex(const GameRun& run, const std::string& prefix, size_t from = 0)
     return run.log.size();
 }
 
-// Grass from side to side in rows 13 and 14, the start in column 2; the
-// goal (or a floor of poison) as the case needs.
-FixtureMap FirstStage() {
-    FixtureMap map(20, 15);
-    for (int column = 0; column < 20; column++) {
-        map.Set(0, column, 13, 24);
-        map.Set(0, column, 14, 25);
-    }
-    map.Set(1, 2, 12, 31);
-    return map;
-}
-
 TEST(StageEnd, AStageWalkedToItsGoalShowsTheBannerAndGoesOn) {
     std::string folder = MakeTestFolder("stage-end-goal");
-    FixtureMap map = FirstStage();
+    FixtureMap map = GrassStage();
     map.Set(1, 12, 12, 21);
     WriteAlteredArchive(folder, {}, "map/map111.fmf", map.Bytes());
     std::string play = std::to_string(PLAY_STARTS);
@@ -75,7 +63,7 @@ TEST(StageEnd, AStageWalkedToItsGoalShowsTheBannerAndGoesOn) {
 
 TEST(StageEnd, AGameOverRefusedAtThePromptGoesBackToTheTitle) {
     std::string folder = MakeTestFolder("stage-end-game-over");
-    FixtureMap map = FirstStage();
+    FixtureMap map = GrassStage();
     // Poison under the whole stage: every fall costs a life.
     for (int column = 0; column < 20; column++) {
         map.Set(0, column, 13, 13);

@@ -30,3 +30,13 @@ void UseFixtureArchive(const std::string& testName, const std::vector<archive::E
     SetDXArchiveKeyString(wideKey.c_str());
     platform::test::SetLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
 }
+
+FixtureMap GrassStage() {
+    FixtureMap map(20, 15);
+    for (int column = 0; column < 20; column++) {
+        map.Set(0, column, 13, 24);
+        map.Set(0, column, 14, 25);
+    }
+    map.Set(1, 2, 12, 31);
+    return map;
+}

@@ -21,6 +21,10 @@ struct FixtureMap {
     std::vector<uint8_t> Bytes() const;
 };
 
+// A screen-wide stage of grass from side to side in rows 13 and 14, the start
+// in column 2: the plain ground of the end-to-end cases.
+FixtureMap GrassStage();
+
 // Starts a headless run whose data archive holds exactly these entries
 // (named below "data/", e.g. "map/map111.fmf"); the stage's fatal message
 // goes to stderr so death tests can see it.
