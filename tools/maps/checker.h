@@ -17,7 +17,16 @@ struct Cell {
     int c, r;
 };
 
-inline std::string CellText(int c, int r) { return "(" + std::to_string(c) + ", " + std::to_string(r) + ")"; }
+// Appended piece by piece: "(" + std::to_string(...) sets off a false
+// -Wrestrict in GCC 12's Release build.
+inline std::string CellText(int c, int r) {
+    std::string text = "(";
+    text += std::to_string(c);
+    text += ", ";
+    text += std::to_string(r);
+    text += ")";
+    return text;
+}
 
 class Checker {
 public:
