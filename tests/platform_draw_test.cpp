@@ -580,7 +580,11 @@ TEST_F(Draw, TurnedDrawsGiveTheFirstRoutinesPixels) {
         int size;
         double scale, perPixel;  // angle = x / perPixel
     } sprites[] = {{32, 1.0, 20.0}, {96, 0.666666f, 50.0}};
-    const int modes[][2] = {{DX_BLENDMODE_NOBLEND, 0}, {DX_BLENDMODE_ALPHA, 127}, {DX_BLENDMODE_INVSRC, 127}};
+    const int modes[][2] = {{DX_BLENDMODE_NOBLEND, 0},
+                            {DX_BLENDMODE_ALPHA, 127},
+                            {DX_BLENDMODE_INVSRC, 127},
+                            {DX_BLENDMODE_ADD, 200},
+                            {DX_BLENDMODE_ALPHA, 255}};
     std::vector<uint32_t> reference(std::size(backBuffer));
     long long draws = 0, wrong = 0;
     for (const Sprite& sp : sprites) {
@@ -596,8 +600,10 @@ TEST_F(Draw, TurnedDrawsGiveTheFirstRoutinesPixels) {
             const float worldX = static_cast<float>(step) * (4096.0f / steps) + static_cast<float>(step % 7) * 0.37f;
             const double angle = static_cast<float>(worldX / static_cast<float>(sp.perPixel));
             const int x = (step * 53) % 760 - 60, y = (step * 31) % 600 - 60;
-            const int* mode = modes[step % 3];
+            const int* mode = modes[step % std::size(modes)];
             SetDrawBlendMode(mode[0], mode[1]);
+            // Every build of the spans in turn (0 plain, 1 SSE2, 2 AVX2).
+            if (!platform::raster::SelectSpans(step % 3)) platform::raster::SelectSpans(0);
             Paint(0x123456);
             DrawTurnedPixelByPixel(px, sp.size, sp.size, x, y, sp.scale, angle);
             std::copy(std::begin(backBuffer), std::end(backBuffer), reference.begin());
