@@ -167,7 +167,7 @@ namespace {
 #include "raster_spans.inc"
 }  // namespace
 
-const Spans scalarSpans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan, GatherSpan};
+const Spans scalarSpans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan, TurnedSpan};
 
 namespace {
 

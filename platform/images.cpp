@@ -541,8 +541,8 @@ void DrawTurned(const Image& img, Rect r, Rect shown, int x, int y, double scale
     const bool shownWholeU = shown.x == bounds.x && shown.w == bounds.w;
     const bool shownWholeV = shown.y == bounds.y && shown.h == bounds.h;
     const uint32_t* pixels = img.pixels.data() + static_cast<size_t>(bounds.y) * img.width + bounds.x;
-    const raster::Spans& spans = *raster::spans;
-    uint32_t line[SCREEN_WIDTH];
+    const uint64_t stride = static_cast<uint64_t>(img.width);
+    const raster::TurnedRow turnedRow = raster::spans->turned(b);
     for (int row = top; row < bottom; ++row) {
         const double dy = row + 0.5 - y;
         const double dx = left + 0.5 - x;
@@ -579,9 +579,8 @@ void DrawTurned(const Image& img, Rect r, Rect shown, int x, int y, double scale
         while (first <= last && !inside(first)) ++first;
         while (last >= first && !inside(last)) --last;
         if (first > last) continue;
-        spans.gather(line + first, pixels, static_cast<uint64_t>(img.width), u + (first - k0) * du,
-                     v + (first - k0) * dv, du, dv, last + 1 - first);
-        spans.image(backBuffer + row * SCREEN_WIDTH + left + first, 0, line + first, 0, last + 1 - first, 1, b);
+        turnedRow(backBuffer + row * SCREEN_WIDTH + left + first, pixels, stride, u + (first - k0) * du,
+                  v + (first - k0) * dv, du, dv, last + 1 - first, b);
     }
 }
 

@@ -40,6 +40,9 @@ BlendSetup BlendOf(int mode, int param);
 // A colour of a box or a glyph with bright and inversion applied.
 uint32_t TintColor(uint32_t color, const BlendSetup& setup);
 
+using TurnedRow = void (*)(uint32_t* dst, const uint32_t* pixels, uint64_t stride, int64_t u, int64_t v, int64_t du,
+                           int64_t dv, int n, const BlendSetup& setup);
+
 // Each routine works on `rows` rows of n pixels; strides count pixels (or
 // coverage bytes) from one row to the next.
 struct Spans {
@@ -56,11 +59,12 @@ struct Spans {
     void (*fill)(uint32_t* dst, int dstStride, int n, int rows, uint32_t color, int alpha, bool add);
     // Opaque source pixels copied into dst without their alpha.
     void (*copy)(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, int n, int rows);
-    // n source pixels read along a line into out: pixel k is the one at
-    // column (u + k * du) >> 32, row (v + k * dv) >> 32 of `pixels`, whose
-    // rows are `stride` pixels apart. Every point must lie inside the picture.
-    void (*gather)(uint32_t* out, const uint32_t* pixels, uint64_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
-                   int n);
+    // The row routine for `setup` that blends n source pixels read along a
+    // line into dst as `image` would blend them: pixel k is the one at column
+    // (u + k * du) >> 32, row (v + k * dv) >> 32 of `pixels`, whose rows are
+    // `stride` pixels apart. Every point must lie inside the picture. Chosen
+    // once per draw, called once per row.
+    TurnedRow (*turned)(const BlendSetup& setup);
 };
 
 extern const Spans scalarSpans;

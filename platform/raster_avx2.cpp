@@ -59,57 +59,43 @@ struct V {
     static R xor_(R a, R b) { return _mm256_xor_si256(a, b); }
     static R and_(R a, R b) { return _mm256_and_si256(a, b); }
     static R adds8(R a, R b) { return _mm256_adds_epu8(a, b); }
+    // Pixels read along a line, eight at a time, from step k on: four points
+    // a gather, their offsets worked out in 64-bit lanes.
+    struct Walk {
+        const int* base;
+        __m256i pu, pv, stepU, stepV, rowStride;
+        Walk(const uint32_t* pixels, uint64_t stride, int64_t u, int64_t v, int64_t du, int64_t dv, int k)
+            : base(reinterpret_cast<const int*>(pixels)),
+              stepU(_mm256_set1_epi64x(4 * du)),
+              stepV(_mm256_set1_epi64x(4 * dv)),
+              rowStride(_mm256_set1_epi64x(static_cast<long long>(stride))) {
+            const int64_t uk =
+                static_cast<int64_t>(static_cast<uint64_t>(u) + static_cast<uint64_t>(k) * static_cast<uint64_t>(du));
+            const int64_t vk =
+                static_cast<int64_t>(static_cast<uint64_t>(v) + static_cast<uint64_t>(k) * static_cast<uint64_t>(dv));
+            pu = _mm256_add_epi64(_mm256_set1_epi64x(uk), _mm256_setr_epi64x(0, du, 2 * du, 3 * du));
+            pv = _mm256_add_epi64(_mm256_set1_epi64x(vk), _mm256_setr_epi64x(0, dv, 2 * dv, 3 * dv));
+        }
+        __m128i four() {
+            const __m256i at =
+                _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(pv, 32), rowStride), _mm256_srli_epi64(pu, 32));
+            pu = _mm256_add_epi64(pu, stepU);
+            pv = _mm256_add_epi64(pv, stepV);
+            return _mm256_i64gather_epi32(base, at, 4);
+        }
+        R next() {
+            const __m128i low = four();
+            return _mm256_set_m128i(four(), low);
+        }
+    };
 };
 
 #define RASTER_VECTOR 1
-#define RASTER_OWN_GATHER 1
 #include "raster_spans.inc"
-
-// Four points a gather, their offsets worked out in 64-bit lanes: the same
-// integers as the plain loop, eight pixels at a time. The last eight end
-// exactly at pixel n, overlapping the ones before: those get the same
-// pixels twice.
-void GatherSpan(uint32_t* out, const uint32_t* pixels, uint64_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
-                int n) {
-    if (n < 8) {
-        for (int k = 0; k < n; ++k, u += du, v += dv)
-            out[k] = pixels[static_cast<uint64_t>(v >> 32) * stride + static_cast<uint64_t>(u >> 32)];
-        return;
-    }
-    const __m256i stepU = _mm256_set1_epi64x(4 * du), stepV = _mm256_set1_epi64x(4 * dv);
-    const __m256i rowStride = _mm256_set1_epi64x(static_cast<long long>(stride));
-    const int* base = reinterpret_cast<const int*>(pixels);
-    auto eight = [&](__m256i& pu, __m256i& pv) {
-        __m256i at =
-            _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(pv, 32), rowStride), _mm256_srli_epi64(pu, 32));
-        const __m128i low = _mm256_i64gather_epi32(base, at, 4);
-        pu = _mm256_add_epi64(pu, stepU);
-        pv = _mm256_add_epi64(pv, stepV);
-        at = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(pv, 32), rowStride), _mm256_srli_epi64(pu, 32));
-        const __m128i high = _mm256_i64gather_epi32(base, at, 4);
-        pu = _mm256_add_epi64(pu, stepU);
-        pv = _mm256_add_epi64(pv, stepV);
-        return _mm256_set_m128i(high, low);
-    };
-    auto start = [&](int k, __m256i& pu, __m256i& pv) {
-        const int64_t uk =
-            static_cast<int64_t>(static_cast<uint64_t>(u) + static_cast<uint64_t>(k) * static_cast<uint64_t>(du));
-        const int64_t vk =
-            static_cast<int64_t>(static_cast<uint64_t>(v) + static_cast<uint64_t>(k) * static_cast<uint64_t>(dv));
-        pu = _mm256_add_epi64(_mm256_set1_epi64x(uk), _mm256_setr_epi64x(0, du, 2 * du, 3 * du));
-        pv = _mm256_add_epi64(_mm256_set1_epi64x(vk), _mm256_setr_epi64x(0, dv, 2 * dv, 3 * dv));
-    };
-    __m256i pu, pv, lastU, lastV;
-    start(0, pu, pv);
-    start(n - 8, lastU, lastV);
-    int k = 0;
-    for (; k + 8 < n; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), eight(pu, pv));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n - 8), eight(lastU, lastV));
-}
 
 }  // namespace
 
-const Spans avx2Spans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan, GatherSpan};
+const Spans avx2Spans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan, TurnedSpan};
 
 }  // namespace platform::raster
 

@@ -49,6 +49,31 @@ struct V {
     static R xor_(R a, R b) { return _mm_xor_si128(a, b); }
     static R and_(R a, R b) { return _mm_and_si128(a, b); }
     static R adds8(R a, R b) { return _mm_adds_epu8(a, b); }
+    // Pixels read along a line, four at a time, from step k on.
+    struct Walk {
+        const uint32_t* pixels;
+        uint64_t stride;
+        int64_t u, v, du, dv;
+        Walk(const uint32_t* p, uint64_t s, int64_t u0, int64_t v0, int64_t du0, int64_t dv0, int k)
+            : pixels(p),
+              stride(s),
+              u(static_cast<int64_t>(static_cast<uint64_t>(u0) +
+                                     static_cast<uint64_t>(k) * static_cast<uint64_t>(du0))),
+              v(static_cast<int64_t>(static_cast<uint64_t>(v0) +
+                                     static_cast<uint64_t>(k) * static_cast<uint64_t>(dv0))),
+              du(du0),
+              dv(dv0) {}
+        uint32_t point() {
+            const uint32_t p = pixels[static_cast<uint64_t>(v >> 32) * stride + static_cast<uint64_t>(u >> 32)];
+            u += du;
+            v += dv;
+            return p;
+        }
+        R next() {
+            const uint32_t a = point(), b = point(), c = point(), d = point();
+            return _mm_setr_epi32(static_cast<int>(a), static_cast<int>(b), static_cast<int>(c), static_cast<int>(d));
+        }
+    };
 };
 
 #define RASTER_VECTOR 1
@@ -56,7 +81,7 @@ struct V {
 
 }  // namespace
 
-const Spans sse2Spans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan, GatherSpan};
+const Spans sse2Spans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan, TurnedSpan};
 
 }  // namespace platform::raster
 

@@ -579,8 +579,13 @@ TEST_F(Draw, TurnedDrawsGiveTheFirstRoutinesPixels) {
     struct Sprite {
         int size;
         double scale, perPixel;  // angle = x / perPixel
-    } sprites[] = {{32, 1.0, 20.0}, {96, 0.666666f, 50.0}};
-    const int modes[][2] = {{DX_BLENDMODE_NOBLEND, 0}, {DX_BLENDMODE_ALPHA, 127}, {DX_BLENDMODE_INVSRC, 127}};
+        int margin;              // clear columns on the left, half as many clear rows at the bottom
+    } sprites[] = {{32, 1.0, 20.0, 0}, {96, 0.666666f, 50.0, 0}, {32, 1.0, 20.0, 5}, {96, 0.666666f, 50.0, 9}};
+    const int modes[][2] = {{DX_BLENDMODE_NOBLEND, 0},
+                            {DX_BLENDMODE_ALPHA, 127},
+                            {DX_BLENDMODE_INVSRC, 127},
+                            {DX_BLENDMODE_ADD, 200},
+                            {DX_BLENDMODE_ALPHA, 255}};
     std::vector<uint32_t> reference(std::size(backBuffer));
     long long draws = 0, wrong = 0;
     for (const Sprite& sp : sprites) {
@@ -588,16 +593,30 @@ TEST_F(Draw, TurnedDrawsGiveTheFirstRoutinesPixels) {
         for (size_t i = 0; i < px.size(); ++i) {
             const uint32_t alpha[] = {0, 0, 255, 255, 255, 90, 200};
             px[i] = alpha[(i * 7 + i / sp.size) % 7] << 24 | static_cast<uint32_t>(i * 2654435761u >> 8);
+            const bool clear = static_cast<int>(i % sp.size) < sp.margin ||
+                               static_cast<int>(i / sp.size) >= sp.size - sp.margin / 2;
+            if (clear) px[i] &= 0x00FFFFFF;
         }
         const int image = platform::test::LoadGraphFromPixels(sp.size, sp.size, px.data());
+        // Quarter turns, as doubles and as floats, and a hair either side:
+        // rows along which the source point barely moves across or down.
+        std::vector<double> quarters;
+        for (int q = 0; q <= 8; ++q)
+            for (double hair : {0.0, 1e-13, -1e-13, 1e-7, -1e-7}) {
+                quarters.push_back(q * M_PI / 2 + hair);
+                quarters.push_back(static_cast<float>(q * M_PI / 2 + hair));
+            }
         const int steps = 120 * scale;
-        for (int step = 0; step < steps; ++step) {
+        for (int step = 0; step < steps + static_cast<int>(quarters.size()) * 2; ++step) {
             // World x of a thrown shot: any float, here spread over a long flight.
             const float worldX = static_cast<float>(step) * (4096.0f / steps) + static_cast<float>(step % 7) * 0.37f;
-            const double angle = static_cast<float>(worldX / static_cast<float>(sp.perPixel));
+            const double angle =
+                step < steps ? static_cast<float>(worldX / static_cast<float>(sp.perPixel)) : quarters[(step - steps) / 2];
             const int x = (step * 53) % 760 - 60, y = (step * 31) % 600 - 60;
-            const int* mode = modes[step % 3];
+            const int* mode = modes[step % std::size(modes)];
             SetDrawBlendMode(mode[0], mode[1]);
+            // Every build of the spans in turn (0 plain, 1 SSE2, 2 AVX2).
+            if (!platform::raster::SelectSpans(step % 3)) platform::raster::SelectSpans(0);
             Paint(0x123456);
             DrawTurnedPixelByPixel(px, sp.size, sp.size, x, y, sp.scale, angle);
             std::copy(std::begin(backBuffer), std::end(backBuffer), reference.begin());
