@@ -32,8 +32,8 @@ inline int BusiestStage() {
     difficulty = DIFFICULTY_NORMAL;
     for (int stage = 1; stage <= 20; stage++) {
         LoadStage(stage);
-        int count = enemy1Count + enemy2Count + enemy3Count + enemy4Count + enemy5Count + enemy6Count +
-                    enemy7Count + enemy8Count + placedStarCount + heartCount + starBlockCount;
+        int count = enemy1Count + enemy2Count + enemy3Count + enemy4Count + enemy5Count + enemy6Count + enemy7Count +
+                    enemy8Count + placedStarCount + heartCount + starBlockCount;
         if (count > bestCount) {
             best = stage;
             bestCount = count;

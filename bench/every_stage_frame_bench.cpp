@@ -32,8 +32,7 @@ namespace {
 // Times play frames from the situation `enter` sets up, entering it again
 // (untimed) whenever the stage ends or its clear begins; `beforeFrame` keeps
 // the situation up between frames.
-void MeasurePlayFrames(benchmark::State& state, int stage, void (*enter)(int stage),
-                       void (*beforeFrame)() = nullptr) {
+void MeasurePlayFrames(benchmark::State& state, int stage, void (*enter)(int stage), void (*beforeFrame)() = nullptr) {
     bgmEnabled = seEnabled = 0;
     enter(stage);
     for (auto _ : state) {
@@ -54,8 +53,9 @@ void StageFrame(benchmark::State& state) {
     }
     int stage = static_cast<int>(state.range(0));
     MeasurePlayFrames(state, stage, EnterBusiestScreen);
-    state.SetLabel(stage == DEMO_STAGE ? "demo" : "stage " + std::to_string((stage - 1) / 5 + 1) + "-" +
-                                                     std::to_string((stage - 1) % 5 + 1));
+    state.SetLabel(stage == DEMO_STAGE
+                       ? "demo"
+                       : "stage " + std::to_string((stage - 1) / 5 + 1) + "-" + std::to_string((stage - 1) % 5 + 1));
 }
 BENCHMARK(StageFrame)->DenseRange(1, STAGE_COUNT)->Arg(DEMO_STAGE)->Unit(benchmark::kMicrosecond);
 

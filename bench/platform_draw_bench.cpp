@@ -21,8 +21,8 @@ using platform::SCREEN_HEIGHT;
 using platform::SCREEN_WIDTH;
 
 uint32_t Argb(int a, int r, int g, int b) {
-    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 |
-           static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+           static_cast<uint32_t>(b);
 }
 
 // A sprite-like picture: an ellipse with a soft one-pixel rim on transparency.
@@ -80,8 +80,7 @@ Scene& TheScene() {
             const std::vector<uint32_t> blob = Blob(32, 32, k);
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 32; ++x)
-                    sheet[(cy + y) * 512 + cx + x] =
-                        k % 3 == 2 ? blob[y * 32 + x] : Argb(255, k, x * 8, y * 8);
+                    sheet[(cy + y) * 512 + cx + x] = k % 3 == 2 ? blob[y * 32 + x] : Argb(255, k, x * 8, y * 8);
         }
         s->sheet = platform::test::LoadGraphFromPixels(512, 480, sheet.data());
         for (int k = 0; k < 240; ++k) s->cells[k] = DerivationGraph((k % 16) * 32, (k / 16) * 32, 32, 32, s->sheet);
@@ -136,7 +135,8 @@ void DrawSprites(const Scene& s) {
 }
 
 void DrawText(const Scene& s) {
-    for (int i = 0; i < 10; ++i) platform::BlendCoverage(20 + i * 37, 30 + i * 40, s.mask.data(), 200, 24, 200, 0xFFFFFF);
+    for (int i = 0; i < 10; ++i)
+        platform::BlendCoverage(20 + i * 37, 30 + i * 40, s.mask.data(), 200, 24, 200, 0xFFFFFF);
 }
 
 void DrawFade() {

@@ -3,9 +3,9 @@
 // HUD at its fullest and a big star burst in flight.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "bench/busiest_stage.h"
 #include "platform/internal.h"
@@ -23,7 +23,6 @@
 
 namespace {
 
-
 // Runs play frames of the busiest stage, starting it over whenever a frame
 // ends it; `beforeFrame` may set up each frame.
 void RunBusiestStage(benchmark::State& state, void (*beforeFrame)(int frame)) {
@@ -35,7 +34,7 @@ void RunBusiestStage(benchmark::State& state, void (*beforeFrame)(int frame)) {
     static int stage = BusiestStage();
     currentStage[DIFFICULTY_NORMAL] = static_cast<int8_t>(stage);
     StartStage(stage, false);  // as the stage loop starts it: no boss left from the last stage loaded
-    stageRunning = 1;  // past the intro banner: everything moves
+    stageRunning = 1;          // past the intro banner: everything moves
     int frame = 0;
     for (auto _ : state) {
         if (beforeFrame) beforeFrame(frame++);

@@ -1,6 +1,6 @@
 // Start-up time: from the start of main to the first title frame over the
-// demo, the loading screen drawn and save.dat loaded, with the full sample data, the way RunGame does it but without the
-// two questions (a player's answer is not start-up work). Headless unless
+// demo, the loading screen drawn and save.dat loaded, with the full sample data, the way RunGame does it but without
+// the two questions (a player's answer is not start-up work). Headless unless
 // --window is given (and a display is there).
 //
 // With --play S it then plays the busiest stage of the normal difficulty for S
@@ -60,12 +60,11 @@ static long StatusKb(const char* field) {
     return -1;
 }
 
-
 static void Play(double seconds) {
     int stage = BusiestStage();
     currentStage[DIFFICULTY_NORMAL] = static_cast<int8_t>(stage);
     StartStage(stage, false);  // as the stage loop starts it: no boss left from the last stage loaded
-    stageRunning = 1;  // past the intro banner: everything moves
+    stageRunning = 1;          // past the intro banner: everything moves
     PlaySoundMem(bgmHandles[stageHasBoss ? BGM_BOSS : stageBgmWorld], DX_PLAYTYPE_LOOP, TRUE);
     std::vector<float> windows;
     const double cpuStart = CpuSeconds();
@@ -93,10 +92,11 @@ static void Play(double seconds) {
         low = std::min<double>(low, fps);
         high = std::max<double>(high, fps);
     }
-    std::printf("play stage %d: %zu windows, %d within 60.00 +- 0.1, mean %.2f, lowest %.2f, highest %.2f; "
-                "cpu %.2f %% of a core; VmRSS %ld kB, VmHWM %ld kB\n",
-                stage, measured.size(), within, measured.empty() ? 0.0 : sum / measured.size(),
-                measured.empty() ? 0.0 : low, high, 100.0 * cpu / wall, StatusKb("VmRSS:"), StatusKb("VmHWM:"));
+    std::printf(
+        "play stage %d: %zu windows, %d within 60.00 +- 0.1, mean %.2f, lowest %.2f, highest %.2f; "
+        "cpu %.2f %% of a core; VmRSS %ld kB, VmHWM %ld kB\n",
+        stage, measured.size(), within, measured.empty() ? 0.0 : sum / measured.size(), measured.empty() ? 0.0 : low,
+        high, 100.0 * cpu / wall, StatusKb("VmRSS:"), StatusKb("VmHWM:"));
 }
 
 int main(int argc, char** argv) {

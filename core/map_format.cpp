@@ -9,8 +9,8 @@ void FmfMap::Resize(int w, int h) {
 }
 
 bool operator==(const FmfMap& a, const FmfMap& b) {
-    return a.width == b.width && a.height == b.height && a.layers[0] == b.layers[0] &&
-           a.layers[1] == b.layers[1] && a.layers[2] == b.layers[2];
+    return a.width == b.width && a.height == b.height && a.layers[0] == b.layers[0] && a.layers[1] == b.layers[1] &&
+           a.layers[2] == b.layers[2];
 }
 
 std::vector<uint8_t> EncodeFmf(const FmfMap& map) {
@@ -62,8 +62,7 @@ bool DecodeFmf(const std::vector<uint8_t>& bytes, FmfMap* map, std::vector<std::
         fault("data size " + std::to_string(dataSize) + " is outside 0..262144");
     if (sidesOk) {
         int64_t expected = 3LL * width * height;
-        if (expected > FMF_BUFFER_SIZE)
-            fault("3 x width x height = " + std::to_string(expected) + " exceeds 262144");
+        if (expected > FMF_BUFFER_SIZE) fault("3 x width x height = " + std::to_string(expected) + " exceeds 262144");
         if (dataSize != expected)
             fault("data size " + std::to_string(dataSize) + " is not 3 x " + std::to_string(width) + " x " +
                   std::to_string(height) + " = " + std::to_string(expected));

@@ -46,7 +46,7 @@ constexpr int MAP_MAX_ITEMS = 64;           // items released from item blocks
 constexpr int MAP_MAX_LIFTS = 64;
 constexpr int MAP_MAX_ROUTE_MARKERS = 1024;
 constexpr int MAP_MAX_ENEMIES_PER_KIND = 4096;
-constexpr int MAP_MAX_SHELL_WALKERS = 64;   // each broken one leaves a blue star, and that table holds 64
+constexpr int MAP_MAX_SHELL_WALKERS = 64;      // each broken one leaves a blue star, and that table holds 64
 constexpr int MAP_MAX_PLACED_PICKUPS = 32768;  // stars, switch-timed stars and hearts, each kind
 constexpr int MAP_PIPE_COUNT = 8;              // entrance markers 16..23 lead to exit markers 24..31
 
@@ -100,7 +100,7 @@ inline bool IsStarSwitch(int t) { return t == 118; }
 inline bool IsOneWayFront(int t) { return t >= 122 && t <= 124; }
 inline bool IsFadingA(int t) { return t >= 125 && t <= 127; }  // carries in the second half of the blink
 inline bool IsFadingB(int t) { return t >= 128 && t <= 130; }  // carries in the first half
-constexpr int TILE_BREAKABLE = 131;  // ordinary solid, but a fireball breaks it
+constexpr int TILE_BREAKABLE = 131;                            // ordinary solid, but a fireball breaks it
 // Codes that mean nothing to the player's collision: empty, decoration and
 // the picture-only cells of the sheet. Star blocks are the pickups' own.
 inline bool IsInertForPlayer(int t) { return t == 0 || t == 1 || t == 8 || t == 12 || t == 16 || t >= 164; }
@@ -114,11 +114,27 @@ inline bool IsEnemySolid(int t) {
 // Consumed by the loader: each spawns something and the layer is not kept.
 
 enum ObjectCode {
-    OBJ_FOLLOWER = 1, OBJ_THROWER = 2, OBJ_WALKER = 3, OBJ_FISH = 4, OBJ_CATCHER = 5,
-    OBJ_SLOW_FLYER = 6, OBJ_JUMPER = 7, OBJ_BIG_FLYER = 8,
-    OBJ_MOLE = 9, OBJ_URCHIN = 10, OBJ_BOAR = 11, OBJ_WITCH = 12,
-    OBJ_LIFT_SHORT_LEFT = 17, OBJ_LIFT_LONG_LEFT = 18, OBJ_LIFT_SHORT_UP = 19, OBJ_LIFT_LONG_UP = 20,
-    OBJ_GOAL = 21, OBJ_STAR = 22, OBJ_TIMED_STAR = 23, OBJ_HEART = 24, OBJ_START = 31,
+    OBJ_FOLLOWER = 1,
+    OBJ_THROWER = 2,
+    OBJ_WALKER = 3,
+    OBJ_FISH = 4,
+    OBJ_CATCHER = 5,
+    OBJ_SLOW_FLYER = 6,
+    OBJ_JUMPER = 7,
+    OBJ_BIG_FLYER = 8,
+    OBJ_MOLE = 9,
+    OBJ_URCHIN = 10,
+    OBJ_BOAR = 11,
+    OBJ_WITCH = 12,
+    OBJ_LIFT_SHORT_LEFT = 17,
+    OBJ_LIFT_LONG_LEFT = 18,
+    OBJ_LIFT_SHORT_UP = 19,
+    OBJ_LIFT_LONG_UP = 20,
+    OBJ_GOAL = 21,
+    OBJ_STAR = 22,
+    OBJ_TIMED_STAR = 23,
+    OBJ_HEART = 24,
+    OBJ_START = 31,
 };
 inline bool IsEnemy(int o) { return o >= 1 && o <= 8; }
 inline bool IsBoss(int o) { return o >= 9 && o <= 12; }
@@ -129,9 +145,17 @@ inline bool IsFollowerKind(int o) { return o == OBJ_FOLLOWER || o == OBJ_FISH ||
 // ---- Marker codes (layer 2) -----------------------------------------------
 
 enum MarkerCode {
-    MARK_LEFT = 1, MARK_RIGHT = 2, MARK_UP = 3, MARK_DOWN = 4, MARK_PASSABLE = 5,
-    MARK_MOLE_RIGHT = 32, MARK_MOLE_LEFT = 33, MARK_WIND_OFF = 70, MARK_WIND_ON = 71,
-    MARK_ROUTE_STOP = 72, MARK_SPRING = 73,
+    MARK_LEFT = 1,
+    MARK_RIGHT = 2,
+    MARK_UP = 3,
+    MARK_DOWN = 4,
+    MARK_PASSABLE = 5,
+    MARK_MOLE_RIGHT = 32,
+    MARK_MOLE_LEFT = 33,
+    MARK_WIND_OFF = 70,
+    MARK_WIND_ON = 71,
+    MARK_ROUTE_STOP = 72,
+    MARK_SPRING = 73,
 };
 inline bool IsTurnMarker(int m) { return m >= 1 && m <= 4; }
 inline bool IsSpeedMarker(int m) { return m >= 64 && m <= 69; }

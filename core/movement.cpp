@@ -203,9 +203,7 @@ struct CellPass {
         return false;
     }
 
-    bool HeadTouches() const {
-        return h - 26 < b.x && b.x < h + 26 && l + 16 < b.y && b.y < l + 28 && b.velY < 0;
-    }
+    bool HeadTouches() const { return h - 26 < b.x && b.x < h + 26 && l + 16 < b.y && b.y < l + 28 && b.velY < 0; }
 
     // The player's top stays 4 pixels inside the tile.
     bool BumpHead(int code) {
@@ -251,7 +249,8 @@ struct CellPass {
         PushOutOfWall();
     }
     void FullSet(float halfWidth, int code, bool recordsReturnPoint) {
-        FullSet(halfWidth, code, recordsReturnPoint, [] {}, [] {});
+        FullSet(
+            halfWidth, code, recordsReturnPoint, [] {}, [] {});
     }
 
     // Hurt tiles do not move the player; the top window differs by tile.
@@ -334,7 +333,9 @@ struct CellPass {
     void Run(int code, int marker) {
         auto none = [] {};
         if (IsOrdinarySolid(code)) {
-            if (marker != MARK_PASSABLE) FullSet(26, code, true, [this] { b.onGround = 1; }, none);
+            if (marker != MARK_PASSABLE)
+                FullSet(
+                    26, code, true, [this] { b.onGround = 1; }, none);
         } else if (IsPipe(code)) {
             FullSet(28, code, true);
             CeilingLatch();
@@ -358,10 +359,13 @@ struct CellPass {
             if (h - 32 < b.x && b.x < h + 32 && l - 32 < b.y && b.y < l + 32) b.inWater = 1;
         } else if (IsConveyor(code)) {
             // The push comes with the landing, so it acts once per frame on the belt.
-            FullSet(28, code, false, [this, code] {
-                float push = CONVEYOR_PUSH[code - 96];
-                b.x += world.toggleSwitch == 1 ? -push : push;
-            }, none);
+            FullSet(
+                28, code, false,
+                [this, code] {
+                    float push = CONVEYOR_PUSH[code - 96];
+                    b.x += world.toggleSwitch == 1 ? -push : push;
+                },
+                none);
             CeilingLatch();
         } else if (code == TILE_EMPTIED_ITEM_BLOCK) {
             FullSet(28, code, false);
@@ -371,15 +375,19 @@ struct CellPass {
         } else if (IsSwitchFloor(code)) {
             // A running switch lets the player through its floor.
             if (world.switchActive[SwitchOfFloor(code)] == 0)
-                FullSet(28, code, false, [this, code] { StartSwitch(SwitchOfFloor(code)); }, none);
+                FullSet(
+                    28, code, false, [this, code] { StartSwitch(SwitchOfFloor(code)); }, none);
         } else if (IsCountBlock(code)) {
             if (world.switchActive[SwitchOfCountBlock(code)] == 1) FullSet(28, code, false);
         } else if (IsStarSwitch(code)) {
             if (world.starSwitchState == 0) {
-                FullSet(28, code, false, [this] {
-                    world.starSwitchState = 1;
-                    if (hooks.switchStarted) hooks.switchStarted(hooks.context, 3);
-                }, none);
+                FullSet(
+                    28, code, false,
+                    [this] {
+                        world.starSwitchState = 1;
+                        if (hooks.switchStarted) hooks.switchStarted(hooks.context, 3);
+                    },
+                    none);
             }
         } else if (IsItemBlock(code)) {
             FullSet(28, code, false, none, [this, code] {
@@ -486,7 +494,8 @@ MoveWindow CollideWithTerrain(MoveBody& body, MoveWorld& world, const MoveGrid& 
         for (int column = w.firstColumn; column < lastColumn; column++) {
             int code = grid.Terrain(column, row);
             if (IsInertForPlayer(code) || IsStarBlock(code)) continue;
-            CellPass cell{body, world, hooks, column, row, static_cast<float>(column * 32), static_cast<float>(row * 32)};
+            CellPass cell{
+                body, world, hooks, column, row, static_cast<float>(column * 32), static_cast<float>(row * 32)};
             cell.Run(code, grid.Marker(column, row));
         }
     }

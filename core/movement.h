@@ -76,8 +76,8 @@ struct MoveGrid {
     const uint8_t* terrain = nullptr;
     const uint8_t* markers = nullptr;
     int columnStride = 0, rowStride = 0;
-    int width = 0, height = 0;              // the map, in cells
-    int maxColumns = 0, maxRows = 0;        // the grid that holds it
+    int width = 0, height = 0;        // the map, in cells
+    int maxColumns = 0, maxRows = 0;  // the grid that holds it
     int Terrain(int column, int row) const { return terrain[column * columnStride + row * rowStride]; }
     int Marker(int column, int row) const { return markers[column * columnStride + row * rowStride]; }
 };
@@ -85,11 +85,11 @@ struct MoveGrid {
 // The pipe steps the game runs inside the player step; the rules know only
 // whether a pipe phase runs.
 enum PipeStep {
-    PIPE_COUNT_FRAME,            // a frame that begins in a pipe is counted
-    PIPE_ENTER,                  // the entry keys at a mouth (only while the controls answer)
-    PIPE_END_PHASES,             // the warp request, the end of leaving
-    PIPE_END_PHASES_ON_TITLE,    // the same on the title, where the demo warps by itself
-    PIPE_TRAVEL,                 // 2 pixels through the pipe instead of every other move
+    PIPE_COUNT_FRAME,          // a frame that begins in a pipe is counted
+    PIPE_ENTER,                // the entry keys at a mouth (only while the controls answer)
+    PIPE_END_PHASES,           // the warp request, the end of leaving
+    PIPE_END_PHASES_ON_TITLE,  // the same on the title, where the demo warps by itself
+    PIPE_TRAVEL,               // 2 pixels through the pipe instead of every other move
 };
 
 struct MoveHooks {
@@ -102,11 +102,11 @@ struct MoveHooks {
     void (*landed)(void* context, int column, int row, int code, bool recordsReturnPoint) = nullptr;
     void (*headBumped)(void* context, int column, int row, int code) = nullptr;
     void (*pushedAside)(void* context, int column, int row) = nullptr;
-    void (*toggled)(void* context) = nullptr;                 // toggleSwitch has flipped
+    void (*toggled)(void* context) = nullptr;                   // toggleSwitch has flipped
     void (*switchStarted)(void* context, int which) = nullptr;  // 0..2 A, B, C; 3 the star switch
     // Called before the rules read the cell again: the game empties the block.
     void (*itemBlockBumped)(void* context, int column, int row, int code) = nullptr;
-    void (*hurt)(void* context, int column, int row) = nullptr;    // once per hurt contact
+    void (*hurt)(void* context, int column, int row) = nullptr;              // once per hurt contact
     void (*hazard)(void* context, int column, int row, int code) = nullptr;  // once per poison or magma contact
 };
 

@@ -20,8 +20,8 @@ struct FileIdentity {
     off_t size = -1;
     struct timespec modified = {};
     bool operator==(const FileIdentity& o) const {
-        return device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
     }
 };
 
@@ -78,8 +78,7 @@ std::shared_ptr<archive::Reader> CurrentArchive() {
     std::string path = s.pathOverride.empty() ? "data." + s.extension : s.pathOverride;
     FileIdentity identity;
     bool exists = Identify(path, &identity);
-    if (s.reader && exists && path == s.openPath && s.key == s.openKey && identity == s.openIdentity)
-        return s.reader;
+    if (s.reader && exists && path == s.openPath && s.key == s.openKey && identity == s.openIdentity) return s.reader;
     s.reader.reset();
     auto reader = std::make_shared<archive::Reader>();
     std::string error;

@@ -169,8 +169,7 @@ void ApplyStream(uint64_t seed, uint32_t nonce, uint64_t position, uint8_t* data
     size_t i = 0;
     while (i < size) {
         uint64_t bits = Mix(stream + block * GOLDEN);
-        for (unsigned b = byteInBlock; b < 8 && i < size; ++b, ++i)
-            data[i] ^= static_cast<uint8_t>(bits >> (8 * b));
+        for (unsigned b = byteInBlock; b < 8 && i < size; ++b, ++i) data[i] ^= static_cast<uint8_t>(bits >> (8 * b));
         byteInBlock = 0;
         ++block;
     }
@@ -180,8 +179,7 @@ uint64_t StreamSeed(const std::string& key) { return KeyHash(key, "nurupeko arch
 
 }  // namespace
 
-void ApplyKeystream(const std::string& key, uint32_t nonce, uint64_t position, uint8_t* data,
-                    size_t size) {
+void ApplyKeystream(const std::string& key, uint32_t nonce, uint64_t position, uint8_t* data, size_t size) {
     ApplyStream(StreamSeed(key), nonce, position, data, size);
 }
 
@@ -213,8 +211,7 @@ bool WriteTo(FILE* file, const std::vector<Entry>& entries, const std::string& k
         }
         sorted.emplace_back(std::move(name), &entry);
     }
-    std::sort(sorted.begin(), sorted.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 1; i < sorted.size(); ++i) {
         if (sorted[i].first == sorted[i - 1].first) {
             SetError(error, "duplicate entry name \"" + sorted[i].first + "\"");
@@ -294,8 +291,7 @@ bool Write(const std::string& archivePath, const std::vector<Entry>& entries, co
 
 namespace {
 
-bool ReadWholeFile(const std::filesystem::path& path, uintmax_t limit, std::vector<uint8_t>& out,
-                   std::string* error) {
+bool ReadWholeFile(const std::filesystem::path& path, uintmax_t limit, std::vector<uint8_t>& out, std::string* error) {
     out.clear();
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -328,8 +324,7 @@ bool ReadWholeFile(const std::filesystem::path& path, uintmax_t limit, std::vect
 
 }  // namespace
 
-bool PackFolder(const std::string& folder, const std::string& key, const std::string& archivePath,
-                std::string* error) {
+bool PackFolder(const std::string& folder, const std::string& key, const std::string& archivePath, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
@@ -417,15 +412,13 @@ bool Reader::Open(const std::string& archivePath, const std::string& key, std::s
     const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
 
     uint8_t header[layout::HEADER_SIZE];
-    if (fileSize < sizeof header || !ReadAt(fd, 0, header, sizeof header))
-        return failClosing("truncated header");
+    if (fileSize < sizeof header || !ReadAt(fd, 0, header, sizeof header)) return failClosing("truncated header");
     if (std::memcmp(header + layout::MAGIC, MAGIC_BYTES, sizeof MAGIC_BYTES) != 0)
         return failClosing("not a data archive");
     if (GetU32(header + layout::HEADER_CRC) != Crc32(header, layout::HEADER_CRC))
         return failClosing("corrupt header (checksum mismatch)");
     uint32_t version = GetU32(header + layout::VERSION);
-    if (version != layout::VERSION_1)
-        return failClosing("unsupported archive version " + std::to_string(version));
+    if (version != layout::VERSION_1) return failClosing("unsupported archive version " + std::to_string(version));
     if (GetU32(header + layout::FLAGS) != 0 || GetU32(header + layout::RESERVED) != 0)
         return failClosing("unsupported archive features");
     if (GetU64(header + layout::KEY_CHECK) != KeyCheck(key)) return failClosing("wrong archive key");
@@ -437,14 +430,12 @@ bool Reader::Open(const std::string& archivePath, const std::string& key, std::s
         return failClosing("directory lies outside the file");
     if (dirOffset + dirSize != fileSize) return failClosing("bytes after the directory");
     const uint64_t minRecord = layout::RECORD_NAME + 2;
-    if (uint64_t(count) > dirSize / minRecord)
-        return failClosing("entry count does not fit the directory");
+    if (uint64_t(count) > dirSize / minRecord) return failClosing("entry count does not fit the directory");
     if (dirSize > MAX_DIRECTORY_SIZE || dirSize > uint64_t(count) * LONGEST_RECORD)
         return failClosing("directory larger than its records can need");
 
     std::vector<uint8_t> directory(static_cast<size_t>(dirSize));
-    if (!ReadAt(fd, dirOffset, directory.data(), directory.size()))
-        return failClosing("cannot read the directory");
+    if (!ReadAt(fd, dirOffset, directory.data(), directory.size())) return failClosing("cannot read the directory");
     const uint64_t seed = StreamSeed(key);
     ApplyStream(seed, layout::DIRECTORY_NONCE, 0, directory.data(), directory.size());
     if (Crc32(directory.data(), directory.size()) != GetU32(header + layout::DIRECTORY_CRC))
@@ -464,8 +455,7 @@ bool Reader::Open(const std::string& archivePath, const std::string& key, std::s
         r.nonce = i + 1;
         const uint32_t nameLength = GetU32(record + layout::RECORD_NAME_LENGTH);
         at += layout::RECORD_NAME;
-        if (nameLength == 0 || nameLength > layout::MAX_NAME_LENGTH ||
-            directory.size() - at < uint64_t(nameLength) + 1)
+        if (nameLength == 0 || nameLength > layout::MAX_NAME_LENGTH || directory.size() - at < uint64_t(nameLength) + 1)
             return failClosing(where + "bad name length");
         r.name.assign(reinterpret_cast<const char*>(directory.data() + at), nameLength);
         if (directory[at + nameLength] != 0) return failClosing(where + "name without terminator");
@@ -484,12 +474,10 @@ bool Reader::Open(const std::string& archivePath, const std::string& key, std::s
     byOffset.reserve(records.size());
     for (const Record& r : records)
         if (r.size > 0) byOffset.push_back(&r);
-    std::sort(byOffset.begin(), byOffset.end(),
-              [](const Record* a, const Record* b) { return a->offset < b->offset; });
+    std::sort(byOffset.begin(), byOffset.end(), [](const Record* a, const Record* b) { return a->offset < b->offset; });
     for (size_t i = 1; i < byOffset.size(); ++i) {
         if (byOffset[i - 1]->offset + byOffset[i - 1]->size > byOffset[i]->offset)
-            return failClosing("entries \"" + byOffset[i - 1]->name + "\" and \"" +
-                               byOffset[i]->name + "\" overlap");
+            return failClosing("entries \"" + byOffset[i - 1]->name + "\" and \"" + byOffset[i]->name + "\" overlap");
     }
 
     impl_ = std::make_unique<Impl>();

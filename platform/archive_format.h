@@ -38,8 +38,7 @@ bool Write(const std::string& archivePath, const std::vector<Entry>& entries, co
 // The same, written to an open stream from its current position on.
 bool WriteTo(FILE* file, const std::vector<Entry>& entries, const std::string& key, std::string* error);
 // Packs every regular file below folder, named by its path relative to folder.
-bool PackFolder(const std::string& folder, const std::string& key, const std::string& archivePath,
-                std::string* error);
+bool PackFolder(const std::string& folder, const std::string& key, const std::string& archivePath, std::string* error);
 // Reads a key file (the key's characters, a trailing line break ignored).
 bool ReadKeyFile(const std::string& path, std::string* key, std::string* error);
 
@@ -52,13 +51,12 @@ namespace layout {
 constexpr uint32_t VERSION_1 = 1;
 constexpr size_t HEADER_SIZE = 56;
 // Header fields (byte offsets).
-constexpr size_t MAGIC = 0, VERSION = 8, ENTRY_COUNT = 12, DIRECTORY_OFFSET = 16,
-                 DIRECTORY_SIZE = 24, DIRECTORY_CRC = 32, FLAGS = 36, KEY_CHECK = 40,
-                 RESERVED = 48, HEADER_CRC = 52;
+constexpr size_t MAGIC = 0, VERSION = 8, ENTRY_COUNT = 12, DIRECTORY_OFFSET = 16, DIRECTORY_SIZE = 24,
+                 DIRECTORY_CRC = 32, FLAGS = 36, KEY_CHECK = 40, RESERVED = 48, HEADER_CRC = 52;
 // Directory record fields (byte offsets within a record); the name follows,
 // then one zero byte.
-constexpr size_t RECORD_DATA_OFFSET = 0, RECORD_DATA_SIZE = 8, RECORD_CRC = 16,
-                 RECORD_NAME_LENGTH = 20, RECORD_NAME = 24;
+constexpr size_t RECORD_DATA_OFFSET = 0, RECORD_DATA_SIZE = 8, RECORD_CRC = 16, RECORD_NAME_LENGTH = 20,
+                 RECORD_NAME = 24;
 constexpr size_t MAX_NAME_LENGTH = 1024;
 // The directory is scrambled under this nonce; entry i under i + 1.
 constexpr uint32_t DIRECTORY_NONCE = 0;
@@ -67,8 +65,7 @@ constexpr uint32_t DIRECTORY_NONCE = 0;
 uint32_t Crc32(const uint8_t* data, size_t size);
 // XORs the keystream of (key, nonce), from byte `position` of the stream on,
 // over data. Applying it twice restores the data.
-void ApplyKeystream(const std::string& key, uint32_t nonce, uint64_t position, uint8_t* data,
-                    size_t size);
+void ApplyKeystream(const std::string& key, uint32_t nonce, uint64_t position, uint8_t* data, size_t size);
 
 class Reader {
 public:

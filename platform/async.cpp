@@ -36,9 +36,9 @@ struct Loader {
     std::mutex mutex;
     std::condition_variable workReady;
     std::condition_variable jobRan;
-    std::deque<Job> jobs;          // job id = index + 1; references stay valid as it grows
-    std::deque<int> queue;         // jobs waiting for a worker, oldest first
-    std::deque<int> heldForFlip;   // headless: jobs not yet shown, in queue order
+    std::deque<Job> jobs;         // job id = index + 1; references stay valid as it grows
+    std::deque<int> queue;        // jobs waiting for a worker, oldest first
+    std::deque<int> heldForFlip;  // headless: jobs not yet shown, in queue order
     std::vector<std::thread> workers;
     bool stopping = false;
     int pending = 0;
@@ -145,9 +145,9 @@ int GetASyncLoadNum() {
 
 int CheckHandleASyncLoad(int handle) {
     switch (platform::HandleKindOf(handle)) {
-        case platform::HANDLE_GRAPH: return platform::GraphAsyncState(handle);
-        case platform::HANDLE_SOUND: return platform::SoundAsyncState(handle);
-        default: return -1;
+    case platform::HANDLE_GRAPH: return platform::GraphAsyncState(handle);
+    case platform::HANDLE_SOUND: return platform::SoundAsyncState(handle);
+    default: return -1;
     }
 }
 
@@ -264,8 +264,7 @@ void AsyncShutdown() {
     dropped.clear();
     for (std::thread& worker : workers) worker.join();
     std::unique_lock<std::mutex> lock(l.mutex);
-    while (ShowOldestHeld(lock)) {
-    }
+    while (ShowOldestHeld(lock)) {}
     l.stopping = false;
 }
 

@@ -7,11 +7,11 @@
 #include <SDL.h>
 #include <signal.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <cinttypes>
@@ -31,10 +31,7 @@ extern char** environ;
 namespace platform {
 namespace {
 
-
-std::string Utf8(const wchar_t* text) {
-    return text ? platform::WideToUtf8(text, std::wcslen(text)) : std::string();
-}
+std::string Utf8(const wchar_t* text) { return text ? platform::WideToUtf8(text, std::wcslen(text)) : std::string(); }
 
 // One log line per box, however many lines its text has.
 std::string OneLine(const std::string& text) {
@@ -201,9 +198,7 @@ void DialogBoxInput(DialogBox& box, const BoxEvent& event) {
         finish(box.armed == BOX_CLOSE_ARMED ? box.dismissAnswer : box.answers[box.armed]);
         return;
     }
-    case BOX_CLOSE:
-        finish(box.dismissAnswer);
-        return;
+    case BOX_CLOSE: finish(box.dismissAnswer); return;
     }
 }
 
@@ -287,8 +282,7 @@ void DrawMark(Canvas& canvas, const DialogBox& box) {
         canvas.Disc(a, cx, cy, r, WARNING_MARK);
         glyph(L"!", 0x000000);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -331,27 +325,14 @@ namespace {
 
 bool KeyOf(const SDL_Keysym& key, int& boxKey) {
     switch (key.scancode) {
-    case SDL_SCANCODE_LEFT:
-        boxKey = BOX_KEY_LEFT;
-        return true;
-    case SDL_SCANCODE_RIGHT:
-        boxKey = BOX_KEY_RIGHT;
-        return true;
-    case SDL_SCANCODE_TAB:
-        boxKey = (key.mod & KMOD_SHIFT) ? BOX_KEY_BACK_TAB : BOX_KEY_TAB;
-        return true;
+    case SDL_SCANCODE_LEFT: boxKey = BOX_KEY_LEFT; return true;
+    case SDL_SCANCODE_RIGHT: boxKey = BOX_KEY_RIGHT; return true;
+    case SDL_SCANCODE_TAB: boxKey = (key.mod & KMOD_SHIFT) ? BOX_KEY_BACK_TAB : BOX_KEY_TAB; return true;
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-        boxKey = BOX_KEY_RETURN;
-        return true;
-    case SDL_SCANCODE_SPACE:
-        boxKey = BOX_KEY_SPACE;
-        return true;
-    case SDL_SCANCODE_ESCAPE:
-        boxKey = BOX_KEY_ESCAPE;
-        return true;
-    default:
-        return false;
+    case SDL_SCANCODE_KP_ENTER: boxKey = BOX_KEY_RETURN; return true;
+    case SDL_SCANCODE_SPACE: boxKey = BOX_KEY_SPACE; return true;
+    case SDL_SCANCODE_ESCAPE: boxKey = BOX_KEY_ESCAPE; return true;
+    default: return false;
     }
 }
 
@@ -383,8 +364,8 @@ void PlaceBox(SDL_Window* owner, const DialogBox& box, int& x, int& y) {
 void Present(SDL_Window* window, const DialogBox& box, std::vector<uint32_t>& pixels) {
     DrawDialogBox(box, pixels.data());
     SDL_Surface* target = SDL_GetWindowSurface(window);
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), box.width, box.height, 32,
-                                                              box.width * 4, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), box.width, box.height, 32, box.width * 4,
+                                                              SDL_PIXELFORMAT_RGB888);
     if (target && picture) {
         SDL_BlitSurface(picture, nullptr, target, nullptr);
         SDL_UpdateWindowSurface(window);
@@ -434,9 +415,9 @@ int RunBoxWindow(DialogBox& box, unsigned int type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             // Every key is the box's while it is up, whichever window has the focus.
-            forBox = KeyOf(event.key.keysym, input.key) && !(event.type == SDL_KEYDOWN && event.key.repeat &&
-                                                            input.key != BOX_KEY_LEFT && input.key != BOX_KEY_RIGHT &&
-                                                            input.key != BOX_KEY_TAB && input.key != BOX_KEY_BACK_TAB);
+            forBox = KeyOf(event.key.keysym, input.key) &&
+                     !(event.type == SDL_KEYDOWN && event.key.repeat && input.key != BOX_KEY_LEFT &&
+                       input.key != BOX_KEY_RIGHT && input.key != BOX_KEY_TAB && input.key != BOX_KEY_BACK_TAB);
             input.kind = event.type == SDL_KEYDOWN ? BOX_KEY_DOWN : BOX_KEY_UP;
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -463,11 +444,8 @@ int RunBoxWindow(DialogBox& box, unsigned int type) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEWHEEL:
         case SDL_TEXTINPUT:
-        case SDL_TEXTEDITING:
-            break;
-        default:
-            forTheGame.push_back(event);
-            break;
+        case SDL_TEXTEDITING: break;
+        default: forTheGame.push_back(event); break;
         }
         if (!forBox) continue;
         DialogBoxInput(box, input);
@@ -512,8 +490,7 @@ void Spawn(const std::string& program, const std::string& argument) {
     if (failed != 0) return;  // no opener installed: the menu simply stays
     // The game goes on at once; a thread of its own collects the child.
     std::thread([child] {
-        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
     }).detach();
 }
 

@@ -187,20 +187,15 @@ const Spans* spans = BestSpans();
 
 bool SelectSpans(int level) {
     switch (level) {
-    case 0:
-        spans = &scalarSpans;
-        return true;
+    case 0: spans = &scalarSpans; return true;
 #if defined(__x86_64__)
-    case 1:
-        spans = &sse2Spans;
-        return true;
+    case 1: spans = &sse2Spans; return true;
     case 2:
         if (!__builtin_cpu_supports("avx2")) return false;
         spans = &avx2Spans;
         return true;
 #endif
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -275,8 +270,7 @@ void FillBox(int x1, int y1, int x2, int y2, uint32_t color) {
 
 }  // namespace
 
-void BlendCoverage(int x, int y, const uint8_t* coverage, int width, int height, int pitch,
-                   uint32_t color) {
+void BlendCoverage(int x, int y, const uint8_t* coverage, int width, int height, int pitch, uint32_t color) {
     if (!coverage || width <= 0 || height <= 0 || pitch < width) return;
     const long long left = std::max<long long>(x, 0);
     const long long right = std::min<long long>(static_cast<long long>(x) + width, SCREEN_WIDTH);
@@ -312,8 +306,8 @@ int ClearDrawScreen() {
 }
 
 int SetDrawBlendMode(int blendMode, int blendParam) {
-    if (blendMode != DX_BLENDMODE_NOBLEND && blendMode != DX_BLENDMODE_ALPHA &&
-        blendMode != DX_BLENDMODE_ADD && blendMode != DX_BLENDMODE_INVSRC)
+    if (blendMode != DX_BLENDMODE_NOBLEND && blendMode != DX_BLENDMODE_ALPHA && blendMode != DX_BLENDMODE_ADD &&
+        blendMode != DX_BLENDMODE_INVSRC)
         return -1;
     // Clamped as an int: the game passes 256 and 261 for "opaque" and -5 for
     // "invisible"; a byte would wrap them to 0, 5 and 251.

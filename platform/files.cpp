@@ -82,10 +82,10 @@ long long FileRead_seek(int fileHandle, long long offset, int origin) {
     if (!file) return -1;
     long long base;
     switch (origin) {
-        case SEEK_SET: base = 0; break;
-        case SEEK_CUR: base = file->position; break;
-        case SEEK_END: base = static_cast<long long>(file->data.size()); break;
-        default: return -1;
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = file->position; break;
+    case SEEK_END: base = static_cast<long long>(file->data.size()); break;
+    default: return -1;
     }
     long long target;
     if (__builtin_add_overflow(base, offset, &target) || target < 0) return -1;
@@ -207,8 +207,7 @@ std::string EscapeLineBreaks(const std::string& text) {
     return out;
 }
 
-bool ReadRegularFile(const std::string& path, long long limit, std::vector<uint8_t>& out,
-                     std::string* problem) {
+bool ReadRegularFile(const std::string& path, long long limit, std::vector<uint8_t>& out, std::string* problem) {
     out.clear();
     int error = 0;
     int fd = OpenRegularFile(path.c_str(), O_RDONLY, &error);
@@ -253,10 +252,10 @@ errno_t fopen_s(FILE** file, const char* name, const char* mode) {
     if (!name || !mode) return EINVAL;
     int flags;
     switch (mode[0]) {
-        case 'r': flags = 0; break;
-        case 'w': flags = O_CREAT | O_TRUNC; break;
-        case 'a': flags = O_CREAT | O_APPEND; break;
-        default: return EINVAL;
+    case 'r': flags = 0; break;
+    case 'w': flags = O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_CREAT | O_APPEND; break;
+    default: return EINVAL;
     }
     bool update = std::strchr(mode, '+') != nullptr;
     flags |= update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);

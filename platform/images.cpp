@@ -38,7 +38,7 @@ struct Image {
     // table per pixel would cost half as much again as the pixels.
     std::vector<uint16_t> runs;
     std::vector<uint32_t> rowRuns;
-    int job = 0;                      // the load's async job; 0 when loaded in place
+    int job = 0;                       // the load's async job; 0 when loaded in place
     std::atomic<bool> decoded{false};  // written by the loader
     bool waited = false;               // main thread only
     bool ok = false;                   // main thread only, once waited
@@ -127,8 +127,8 @@ void MeasureRuns(Image& img) {
         auto absorb = [&](size_t i) {
             Run& r = row[i];
             const int shortRun = r.kind == RUN_CLEAR ? SHORT_CLEAR_RUN : SHORT_OPAQUE_RUN;
-            const bool nextToMixed = (i > 0 && row[i - 1].kind == RUN_MIXED) ||
-                                     (i + 1 < row.size() && row[i + 1].kind == RUN_MIXED);
+            const bool nextToMixed =
+                (i > 0 && row[i - 1].kind == RUN_MIXED) || (i + 1 < row.size() && row[i + 1].kind == RUN_MIXED);
             if (r.length < shortRun && nextToMixed) r.kind = RUN_MIXED;
         };
         for (size_t i = 0; i < row.size(); ++i) absorb(i);
@@ -152,9 +152,7 @@ void MeasureRuns(Image& img) {
 const uint16_t* RunAt(const Image& img, long long y, long long x) {
     const uint16_t* first = img.runs.data() + img.rowRuns[static_cast<size_t>(y)];
     const uint16_t* last = img.runs.data() + img.rowRuns[static_cast<size_t>(y) + 1];
-    return std::upper_bound(first, last, x, [](long long column, uint16_t run) {
-        return column < (run & RUN_LENGTH);
-    });
+    return std::upper_bound(first, last, x, [](long long column, uint16_t run) { return column < (run & RUN_LENGTH); });
 }
 
 // Pictures at least as large as the screen are kept as their files; the
@@ -356,8 +354,8 @@ double Ceil(double v) { return -Floor(-v); }
 
 // Source columns c0..c1-1 of one image row into the back buffer from dst on;
 // mirrored, column c1-1 lands at dst.
-void DrawRow(uint32_t* dst, const Image& img, int row, int c0, int c1, bool mirror,
-             const raster::BlendSetup& b, uint32_t* scratch) {
+void DrawRow(uint32_t* dst, const Image& img, int row, int c0, int c1, bool mirror, const raster::BlendSetup& b,
+             uint32_t* scratch) {
     const uint32_t* src = img.pixels.data() + static_cast<size_t>(row) * img.width;
     const raster::Spans& spans = *raster::spans;
     const uint16_t* run = RunAt(img, row, c0);
@@ -400,8 +398,8 @@ const std::vector<uint16_t>& RowKinds(Graph& g, const Image& img, Rect bounds) {
 // mirrored left to right inside its own place when `turn` is set. Only the
 // part inside `bounds` (the handle's part of the image, whose rows are of
 // the kinds `rowKinds`) shows.
-void DrawPart(const Image& img, Rect bounds, const std::vector<uint16_t>& rowKinds, long long sx,
-              long long sy, int w, int h, int destX, int destY, bool turn) {
+void DrawPart(const Image& img, Rect bounds, const std::vector<uint16_t>& rowKinds, long long sx, long long sy, int w,
+              int h, int destX, int destY, bool turn) {
     if (w <= 0 || h <= 0) return;
     const raster::BlendSetup b = raster::CurrentBlend();
     if (b.nothing) return;
@@ -417,9 +415,8 @@ void DrawPart(const Image& img, Rect bounds, const std::vector<uint16_t>& rowKin
         i1 = std::min(i1, bounds.x + bounds.w - sx);
     }
     const long long j0 = std::max({0LL, -static_cast<long long>(destY), bounds.y - sy});
-    const long long j1 = std::min({static_cast<long long>(h),
-                                   static_cast<long long>(SCREEN_HEIGHT) - destY,
-                                   bounds.y + bounds.h - sy});
+    const long long j1 =
+        std::min({static_cast<long long>(h), static_cast<long long>(SCREEN_HEIGHT) - destY, bounds.y + bounds.h - sy});
     if (i0 >= i1 || j0 >= j1) return;
     if (ClearPending()) {
         // Rows wholly opaque, drawn without a blend, leave nothing of what lay under them.
@@ -701,12 +698,10 @@ int LoadGraph(const wchar_t* path, int) {
     return NewHandle(std::move(img), 0, 0, 0, 0, true);
 }
 
-int LoadDivGraph(const wchar_t* path, int allNum, int xNum, int yNum, int xSize, int ySize,
-                 int* handleArray) {
+int LoadDivGraph(const wchar_t* path, int allNum, int xNum, int yNum, int xSize, int ySize, int* handleArray) {
     if (!handleArray || allNum <= 0 || allNum > MAX_GRAPHS) return -1;
     std::fill(handleArray, handleArray + allNum, -1);
-    if (!path || xNum <= 0 || yNum <= 0 || xSize <= 0 || ySize <= 0 || xSize > PNG_MAX_SIDE ||
-        ySize > PNG_MAX_SIDE)
+    if (!path || xNum <= 0 || yNum <= 0 || xSize <= 0 || ySize <= 0 || xSize > PNG_MAX_SIDE || ySize > PNG_MAX_SIDE)
         return -1;
     std::shared_ptr<Image> img = StartLoad(path);
     if (!img) return -1;
@@ -734,8 +729,8 @@ int DerivationGraph(int srcX, int srcY, int width, int height, int srcGraphHandl
     const long long x1 = std::min(p.x + srcX + width, p.x + p.w);
     const long long y1 = std::min(p.y + srcY + height, p.y + p.h);
     if (x0 >= x1 || y0 >= y1) return -1;
-    return NewHandle(parent->image, static_cast<int>(x0), static_cast<int>(y0),
-                     static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), false);
+    return NewHandle(parent->image, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                     static_cast<int>(y1 - y0), false);
 }
 
 int DeleteGraph(int graphHandle) {
@@ -764,15 +759,14 @@ int DrawGraph(int x, int y, int graphHandle, int) {
     return 0;
 }
 
-int DrawRectGraph(int destX, int destY, int srcX, int srcY, int width, int height, int graphHandle,
-                  int, int turnFlag) {
+int DrawRectGraph(int destX, int destY, int srcX, int srcY, int width, int height, int graphHandle, int, int turnFlag) {
     Graph* g = Find(graphHandle);
     const Image* img = g ? Drawable(*g) : nullptr;
     if (!img) return -1;
     const Rect r = RectOf(*g, *img);
     const Rect bounds = InsideImage(r, *img);
-    DrawPart(*img, bounds, RowKinds(*g, *img, bounds), r.x + srcX, r.y + srcY, width, height,
-             destX, destY, turnFlag != 0);
+    DrawPart(*img, bounds, RowKinds(*g, *img, bounds), r.x + srcX, r.y + srcY, width, height, destX, destY,
+             turnFlag != 0);
     return 0;
 }
 

@@ -16,6 +16,4 @@ int GetJoypadInputState(int inputType) {
     return platform::Headless() ? platform::ScriptPadBits() : platform::RealPadBits();
 }
 
-int GetJoypadNum() {
-    return platform::Headless() ? platform::ScriptJoypadCount() : platform::RealJoypadCount();
-}
+int GetJoypadNum() { return platform::Headless() ? platform::ScriptJoypadCount() : platform::RealJoypadCount(); }

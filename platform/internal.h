@@ -106,14 +106,13 @@ bool CopyGraphPart(int handle, int srcX, int srcY, int width, int height, uint32
 
 // Blends a coverage mask (0..255 per pixel, e.g. a glyph) of one colour into
 // the back buffer under the current draw state, clipped to the screen (draw.cpp).
-void BlendCoverage(int x, int y, const uint8_t* coverage, int width, int height, int pitch,
-                   uint32_t color);
+void BlendCoverage(int x, int y, const uint8_t* coverage, int width, int height, int pitch, uint32_t color);
 
 // Start and end of the areas, called by DxLib_Init and DxLib_End (system.cpp).
-bool SoundInit();     // sound.cpp: opens audio (the dummy driver when headless or none exists)
-void SoundShutdown(); // sound.cpp
-void TextShutdown();  // text.cpp
-void GraphShutdown(); // images.cpp
+bool SoundInit();      // sound.cpp: opens audio (the dummy driver when headless or none exists)
+void SoundShutdown();  // sound.cpp
+void TextShutdown();   // text.cpp
+void GraphShutdown();  // images.cpp
 // Counts the frame shown and drops the pixels of the full-screen pictures
 // that have gone unseen for a while (images.cpp).
 void GraphAfterFlip();

@@ -90,7 +90,7 @@ int SetWindowIconID(int iconId);
 int SetWindowSizeChangeEnableFlag(int enable, int fitScreen);
 int DxLib_Init();  // 0, or -1 when no display can be opened
 int DxLib_End();
-int ProcessMessage();  // 0 while the window is open, -1 from its close on
+int ProcessMessage();        // 0 while the window is open, -1 from its close on
 HWND GetMainWindowHandle();  // null before DxLib_Init
 
 // ---- Screen, draw state, primitives, colours -----------------------------
@@ -107,14 +107,13 @@ int DrawLineBox(int x1, int y1, int x2, int y2, unsigned int color);
 
 // ---- Images ---------------------------------------------------------------
 int LoadGraph(const wchar_t* path, int notUse3DFlag = FALSE);
-int LoadDivGraph(const wchar_t* path, int allNum, int xNum, int yNum, int xSize, int ySize,
-                 int* handleArray);
+int LoadDivGraph(const wchar_t* path, int allNum, int xNum, int yNum, int xSize, int ySize, int* handleArray);
 int DerivationGraph(int srcX, int srcY, int width, int height, int srcGraphHandle);
 int DeleteGraph(int graphHandle);
 int InitGraph();
 int DrawGraph(int x, int y, int graphHandle, int transFlag);
-int DrawRectGraph(int destX, int destY, int srcX, int srcY, int width, int height, int graphHandle,
-                  int transFlag, int turnFlag);
+int DrawRectGraph(int destX, int destY, int srcX, int srcY, int width, int height, int graphHandle, int transFlag,
+                  int turnFlag);
 // Centred on (x, y); a positive angle turns clockwise on the screen.
 int DrawRotaGraph(int x, int y, double extRate, double angle, int graphHandle, int transFlag);
 
@@ -134,17 +133,16 @@ int SetKeptCell(int column, int row, int graphHandle, int srcX, int srcY, int al
 int DrawKeptCells(const int* columnX, const int* rowY);
 
 // ---- Fonts and text -------------------------------------------------------
-int CreateFontToHandle(const wchar_t* fontName, int size, int thick, int fontType = -1,
-                       int charSet = -1, int edgeSize = -1, int italic = FALSE, int handle = -1);
+int CreateFontToHandle(const wchar_t* fontName, int size, int thick, int fontType = -1, int charSet = -1,
+                       int edgeSize = -1, int italic = FALSE, int handle = -1);
 int GetDrawStringWidthToHandle(const wchar_t* text, int length, int fontHandle);
 // Format strings follow the game's wide rules: %s takes a wide string.
 int GetDrawFormatStringWidthToHandle(int fontHandle, const wchar_t* format, ...);
 int DrawStringToHandle(int x, int y, const wchar_t* text, unsigned int color, int fontHandle,
                        unsigned int edgeColor = 0);
-int DrawNStringToHandle(int x, int y, const wchar_t* text, size_t length, unsigned int color,
-                        int fontHandle, unsigned int edgeColor = 0);
-int DrawFormatStringToHandle(int x, int y, unsigned int color, int fontHandle,
-                             const wchar_t* format, ...);
+int DrawNStringToHandle(int x, int y, const wchar_t* text, size_t length, unsigned int color, int fontHandle,
+                        unsigned int edgeColor = 0);
+int DrawFormatStringToHandle(int x, int y, unsigned int color, int fontHandle, const wchar_t* format, ...);
 int DrawFormatString(int x, int y, unsigned int color, const wchar_t* format, ...);
 
 // ---- Sound ----------------------------------------------------------------
@@ -179,8 +177,8 @@ int WaitTimer(int waitTime);
 
 // ---- Operating system -----------------------------------------------------
 int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, unsigned int type);
-HINSTANCE ShellExecuteW(HWND owner, const wchar_t* verb, const wchar_t* file,
-                        const wchar_t* parameters, const wchar_t* directory, int showCmd);
+HINSTANCE ShellExecuteW(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
+                        const wchar_t* directory, int showCmd);
 errno_t fopen_s(FILE** file, const char* name, const char* mode);
 // Hands what was written to the file down to the disk (fflush, then fsync):
 // 0 once it is there, -1 on failure.

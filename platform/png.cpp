@@ -77,8 +77,7 @@ bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (hasTrns) png_set_tRNS_to_alpha(png);
     if (bitDepth == 16) png_set_scale_16(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     if (!(colorType & PNG_COLOR_MASK_ALPHA) && !hasTrns) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     // B, G, R, A bytes: the platform's 0xAARRGGBB words in memory.
     png_set_bgr(png);
@@ -86,8 +85,7 @@ bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32
     png_read_update_info(png, info);
     *width = png_get_image_width(png, info);
     *height = png_get_image_height(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(*width) * 4)
-        png_error(png, "unexpected pixel layout");
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(*width) * 4) png_error(png, "unexpected pixel layout");
     return true;
 }
 

@@ -53,8 +53,8 @@ struct Spans {
     void (*opaque)(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, int n, int rows,
                    const BlendSetup& setup);
     // Coverage values (0..255) of one colour (already tinted) blended into dst.
-    void (*coverage)(uint32_t* dst, int dstStride, const uint8_t* cov, int covStride, int n, int rows,
-                     uint32_t color, const BlendSetup& setup);
+    void (*coverage)(uint32_t* dst, int dstStride, const uint8_t* cov, int covStride, int n, int rows, uint32_t color,
+                     const BlendSetup& setup);
     // One colour (already tinted) at alpha `alpha` blended into dst.
     void (*fill)(uint32_t* dst, int dstStride, int n, int rows, uint32_t color, int alpha, bool add);
     // Opaque source pixels copied into dst without their alpha.

@@ -20,9 +20,7 @@ namespace {
 struct V {
     using R = __m256i;
     static constexpr int N = 8;
-    static R load(const uint32_t* p) {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    }
+    static R load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static void store(uint32_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     // Lanes 0..n-1 of all ones.
     static R firstLanes(int n) {

@@ -26,7 +26,15 @@ struct BoxRect {
 };
 
 enum BoxEventKind { BOX_KEY_DOWN, BOX_KEY_UP, BOX_MOUSE_DOWN, BOX_MOUSE_UP, BOX_CLOSE };
-enum BoxKey { BOX_KEY_LEFT, BOX_KEY_RIGHT, BOX_KEY_TAB, BOX_KEY_BACK_TAB, BOX_KEY_RETURN, BOX_KEY_SPACE, BOX_KEY_ESCAPE };
+enum BoxKey {
+    BOX_KEY_LEFT,
+    BOX_KEY_RIGHT,
+    BOX_KEY_TAB,
+    BOX_KEY_BACK_TAB,
+    BOX_KEY_RETURN,
+    BOX_KEY_SPACE,
+    BOX_KEY_ESCAPE
+};
 struct BoxEvent {
     BoxEventKind kind;
     int key = 0;       // a BoxKey, for the key events

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <deque>
 #include <sstream>
-#include <algorithm>
 
 #include "internal.h"
 #include "platform.h"
@@ -70,10 +70,9 @@ struct KeyName {
     int code;
 };
 constexpr KeyName KEY_NAMES[] = {
-    {"escape", KEY_INPUT_ESCAPE}, {"left", KEY_INPUT_LEFT}, {"right", KEY_INPUT_RIGHT},
-    {"up", KEY_INPUT_UP},         {"down", KEY_INPUT_DOWN}, {"z", KEY_INPUT_Z},
-    {"x", KEY_INPUT_X},           {"t", KEY_INPUT_T},       {"tab", KEY_INPUT_TAB},
-    {"return", KEY_INPUT_RETURN},
+    {"escape", KEY_INPUT_ESCAPE}, {"left", KEY_INPUT_LEFT},     {"right", KEY_INPUT_RIGHT}, {"up", KEY_INPUT_UP},
+    {"down", KEY_INPUT_DOWN},     {"z", KEY_INPUT_Z},           {"x", KEY_INPUT_X},         {"t", KEY_INPUT_T},
+    {"tab", KEY_INPUT_TAB},       {"return", KEY_INPUT_RETURN},
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -154,8 +153,8 @@ bool ParseFrameRange(std::string& rest, HeldRange& range, std::string& problem) 
     return true;
 }
 
-bool ParseOneNumber(std::string& rest, int& value, bool (*parse)(const std::string&, int&),
-                    const char* what, std::string& problem) {
+bool ParseOneNumber(std::string& rest, int& value, bool (*parse)(const std::string&, int&), const char* what,
+                    std::string& problem) {
     std::string word, extra;
     if (!NextWord(rest, word) || !parse(word, value)) {
         problem = std::string("expected ") + what;
@@ -206,8 +205,7 @@ bool ParseLine(std::string rest, Script& into, std::string& problem) {
             }
         }
         if (!known) {
-            problem = "unknown key \"" + name +
-                      "\" (escape, left, right, up, down, z, x, t, tab or return)";
+            problem = "unknown key \"" + name + "\" (escape, left, right, up, down, z, x, t, tab or return)";
             return false;
         }
         if (!ParseFrameRange(rest, range, problem)) return false;

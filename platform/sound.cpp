@@ -147,7 +147,7 @@ mpg123_ssize_t ReadMemory(void* handle, void* out, size_t bytes) {
 
 off_t SeekMemory(void* handle, off_t offset, int whence) {
     MemoryReader* reader = static_cast<MemoryReader*>(handle);
-    long long base = whence == SEEK_SET ? 0
+    long long base = whence == SEEK_SET   ? 0
                      : whence == SEEK_CUR ? static_cast<long long>(reader->position)
                      : whence == SEEK_END ? static_cast<long long>(reader->size)
                                           : -1;
@@ -186,8 +186,7 @@ bool OpenMp3(Mp3Decoder& decoder, MemoryReader source, int channels) {
     bool ok = mpg123_param(h, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0) == MPG123_OK &&
               mpg123_format_none(h) == MPG123_OK;
     for (size_t i = 0; ok && i < rateCount; ++i)
-        ok = mpg123_format(h, rates[i], channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16) ==
-             MPG123_OK;
+        ok = mpg123_format(h, rates[i], channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK;
     decoder.reader = std::move(source);
     int encoding = 0;
     ok = ok && mpg123_replace_reader_handle(h, ReadMemory, SeekMemory, nullptr) == MPG123_OK &&
@@ -430,7 +429,9 @@ void ShrinkChunk(Mix_Chunk* chunk) {
     if (shrunk) chunk->abuf = static_cast<Uint8*>(shrunk);
 }
 
-uint32_t Little32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Little32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Little16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // The frames of a WAV's data chunk of `size` bytes at its own rate, from its
@@ -554,7 +555,7 @@ struct StreamVoice {
     SDL_AudioStream* convert = nullptr;  // null when the decoder gives the opened format
     bool loop = false;
     bool decodedSinceStart = false;  // a loop that yields nothing must not spin
-    bool flushed = false;  // the converter has the whole rest of the sound
+    bool flushed = false;            // the converter has the whole rest of the sound
     bool ended = false;
     bool expiring = false;
     unsigned char pcm[8192];  // decoded samples on their way into `convert`
@@ -957,8 +958,8 @@ namespace test {
 int SoundLengthMs(int handle) {
     SoundSlot* slot = ReadySlot(handle);
     if (!slot || slot->sound->Silent() || openedBytesPerFrame <= 0 || openedFrequency <= 0) return -1;
-    int64_t frames = slot->sound->Streamed() ? slot->sound->streamFrames
-                                             : slot->sound->chunk->alen / openedBytesPerFrame;
+    int64_t frames =
+        slot->sound->Streamed() ? slot->sound->streamFrames : slot->sound->chunk->alen / openedBytesPerFrame;
     return static_cast<int>(frames * 1000 / openedFrequency);
 }
 

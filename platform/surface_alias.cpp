@@ -33,9 +33,8 @@ bool PageAligned(const void* address) {
 
 bool Fits(const SDL_Surface* surface) {
     return surface && surface->pixels && surface->w == SCREEN_WIDTH && surface->h == SCREEN_HEIGHT &&
-           surface->pitch == SCREEN_WIDTH * 4 && surface->format &&
-           surface->format->format == SDL_PIXELFORMAT_RGB888 && PageAligned(surface->pixels) &&
-           PageAligned(backBuffer);
+           surface->pitch == SCREEN_WIDTH * 4 && surface->format && surface->format->format == SDL_PIXELFORMAT_RGB888 &&
+           PageAligned(surface->pixels) && PageAligned(backBuffer);
 }
 
 }  // namespace

@@ -86,8 +86,8 @@ SDL_Window* CreateGameWindow() {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (!settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* created = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                           SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH, SCREEN_HEIGHT, flags);
+    SDL_Window* created = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                           SCREEN_WIDTH, SCREEN_HEIGHT, flags);
     X11SetUtf8Title(created, settings.title.c_str());
     return created;
 }
@@ -106,8 +106,8 @@ void ApplyIcon() {
     if (!window || settings.iconId != WINDOW_ICON_ID) return;
     static uint32_t pixels[ICON_SIZE * ICON_SIZE];
     WindowIconPixels(pixels);
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, ICON_SIZE, ICON_SIZE, 32, ICON_SIZE * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels, ICON_SIZE, ICON_SIZE, 32, ICON_SIZE * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
@@ -169,8 +169,8 @@ void StopRenderer() {
 
 bool CreateTexture() {
     if (texture) SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
-                                SCREEN_HEIGHT);
+    texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
     return texture != nullptr;
 }
 
@@ -192,8 +192,8 @@ bool StartSurface() {
     // putting the window surface itself on an OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!backSurface) {
-        backSurface = SDL_CreateRGBSurfaceWithFormatFrom(backBuffer, SCREEN_WIDTH, SCREEN_HEIGHT, 32,
-                                                         SCREEN_WIDTH * 4, SDL_PIXELFORMAT_RGB888);
+        backSurface = SDL_CreateRGBSurfaceWithFormatFrom(backBuffer, SCREEN_WIDTH, SCREEN_HEIGHT, 32, SCREEN_WIDTH * 4,
+                                                         SDL_PIXELFORMAT_RGB888);
     }
     if (!backSurface || !SDL_GetWindowSurface(window)) return false;
     presenter = PRESENT_SURFACE;
@@ -339,10 +339,14 @@ int ControllerBits(SDL_GameController* c) {
         SDL_GameControllerButton button;
         int bit;
     } BUTTONS[] = {
-        {SDL_CONTROLLER_BUTTON_A, PAD_INPUT_1},        {SDL_CONTROLLER_BUTTON_B, PAD_INPUT_2},
-        {SDL_CONTROLLER_BUTTON_X, PAD_INPUT_3},        {SDL_CONTROLLER_BUTTON_Y, PAD_INPUT_4},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PAD_INPUT_5}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PAD_INPUT_6},
-        {SDL_CONTROLLER_BUTTON_BACK, PAD_INPUT_7},     {SDL_CONTROLLER_BUTTON_START, PAD_INPUT_8},
+        {SDL_CONTROLLER_BUTTON_A, PAD_INPUT_1},
+        {SDL_CONTROLLER_BUTTON_B, PAD_INPUT_2},
+        {SDL_CONTROLLER_BUTTON_X, PAD_INPUT_3},
+        {SDL_CONTROLLER_BUTTON_Y, PAD_INPUT_4},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PAD_INPUT_5},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PAD_INPUT_6},
+        {SDL_CONTROLLER_BUTTON_BACK, PAD_INPUT_7},
+        {SDL_CONTROLLER_BUTTON_START, PAD_INPUT_8},
     };
     for (const auto& entry : BUTTONS) {
         if (button(entry.button)) bits |= entry.bit;
@@ -461,9 +465,7 @@ void PumpEvents() {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (event.type) {
-        case SDL_QUIT:
-            CloseWindowByPlayer();
-            break;
+        case SDL_QUIT: CloseWindowByPlayer(); break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) CloseWindowByPlayer();
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) MeasureWindow();
@@ -471,17 +473,12 @@ void PumpEvents() {
         case SDL_KEYDOWN:
             if (event.key.keysym.scancode < SDL_NUM_SCANCODES) keysDownSincePump[event.key.keysym.scancode] = 1;
             break;
-        case SDL_JOYDEVICEADDED:
-            OpenPad(event.jdevice.which);
-            break;
-        case SDL_JOYDEVICEREMOVED:
-            ClosePad(event.jdevice.which);
-            break;
+        case SDL_JOYDEVICEADDED: OpenPad(event.jdevice.which); break;
+        case SDL_JOYDEVICEREMOVED: ClosePad(event.jdevice.which); break;
         case SDL_RENDER_DEVICE_RESET:
             if (renderer) CreateTexture();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     // One copy per pump, so two reads of a key within a frame always agree.
@@ -512,9 +509,7 @@ int RealJoypadCount() { return running ? static_cast<int>(pads.size()) : 0; }
 
 using namespace platform;
 
-int SetGraphMode(int width, int height, int, int) {
-    return width == SCREEN_WIDTH && height == SCREEN_HEIGHT ? 0 : -1;
-}
+int SetGraphMode(int width, int height, int, int) { return width == SCREEN_WIDTH && height == SCREEN_HEIGHT ? 0 : -1; }
 
 int SetMainWindowText(const wchar_t* text) {
     settings.title = text ? WideToUtf8(text, std::wcslen(text)) : std::string();

@@ -366,7 +366,8 @@ int DrawText(int x, int y, const wchar_t* text, size_t length, uint32_t color, i
 }  // namespace
 
 int MessageBoxFont() {
-    if (!FontOf(messageBoxFontHandle)) messageBoxFontHandle = std::max(OpenFont("Meiryo", MESSAGE_BOX_FONT_SIZE, false, false, 0), 0);
+    if (!FontOf(messageBoxFontHandle))
+        messageBoxFontHandle = std::max(OpenFont("Meiryo", MESSAGE_BOX_FONT_SIZE, false, false, 0), 0);
     return messageBoxFontHandle;
 }
 
@@ -421,8 +422,8 @@ void TextShutdown() {
 
 using namespace platform;
 
-int CreateFontToHandle(const wchar_t* fontName, int size, int thick, int fontType, int charSet,
-                       int edgeSize, int italic, int handle) {
+int CreateFontToHandle(const wchar_t* fontName, int size, int thick, int fontType, int charSet, int edgeSize,
+                       int italic, int handle) {
     if (size <= 0) size = DEFAULT_FONT_HEIGHT;
     size = std::min(size, MAX_FONT_SIZE);
     int edge = 0;
@@ -448,14 +449,13 @@ int GetDrawFormatStringWidthToHandle(int fontHandle, const wchar_t* format, ...)
     return TextWidth(fontHandle, text.c_str(), text.size());
 }
 
-int DrawStringToHandle(int x, int y, const wchar_t* text, unsigned int color, int fontHandle,
-                       unsigned int edgeColor) {
+int DrawStringToHandle(int x, int y, const wchar_t* text, unsigned int color, int fontHandle, unsigned int edgeColor) {
     if (!text) return FontOf(fontHandle) ? 0 : -1;
     return DrawText(x, y, text, std::wcslen(text), color, fontHandle, edgeColor);
 }
 
-int DrawNStringToHandle(int x, int y, const wchar_t* text, size_t length, unsigned int color,
-                        int fontHandle, unsigned int edgeColor) {
+int DrawNStringToHandle(int x, int y, const wchar_t* text, size_t length, unsigned int color, int fontHandle,
+                        unsigned int edgeColor) {
     if (!text) return FontOf(fontHandle) ? 0 : -1;
     return DrawText(x, y, text, wcsnlen(text, length), color, fontHandle, edgeColor);
 }

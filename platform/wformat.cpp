@@ -112,19 +112,26 @@ std::wstring FormatWide(const wchar_t* format, va_list args) {
         }
         ++p;
         switch (conv) {
-        case L's': case L'S': {
+        case L's':
+        case L'S': {
             const wchar_t* s = va_arg(args, const wchar_t*);
             if (!s) s = L"(null)";
             size_t count = precision >= 0 ? wcsnlen(s, static_cast<size_t>(precision)) : std::wcslen(s);
             AppendPadded(out, s, count, width, leftAlign);
             break;
         }
-        case L'c': case L'C': {
+        case L'c':
+        case L'C': {
             wchar_t c = static_cast<wchar_t>(va_arg(args, wint_t));
             AppendPadded(out, &c, 1, width, leftAlign);
             break;
         }
-        case L'd': case L'i': case L'u': case L'x': case L'X': case L'o': {
+        case L'd':
+        case L'i':
+        case L'u':
+        case L'x':
+        case L'X':
+        case L'o': {
             std::string s = spec;
             if (length == "ll" || length == "j") {
                 AppendNumber(out, s + "ll" + static_cast<char>(conv), va_arg(args, long long));
@@ -137,16 +144,19 @@ std::wstring FormatWide(const wchar_t* format, va_list args) {
             }
             break;
         }
-        case L'f': case L'F': case L'e': case L'E': case L'g': case L'G': case L'a': case L'A': {
-            if (length == "L")
-                AppendNumber(out, spec + "L" + static_cast<char>(conv), va_arg(args, long double));
-            else
-                AppendNumber(out, spec + static_cast<char>(conv), va_arg(args, double));
+        case L'f':
+        case L'F':
+        case L'e':
+        case L'E':
+        case L'g':
+        case L'G':
+        case L'a':
+        case L'A': {
+            if (length == "L") AppendNumber(out, spec + "L" + static_cast<char>(conv), va_arg(args, long double));
+            else AppendNumber(out, spec + static_cast<char>(conv), va_arg(args, double));
             break;
         }
-        case L'p':
-            AppendNumber(out, spec + "p", va_arg(args, void*));
-            break;
+        case L'p': AppendNumber(out, spec + "p", va_arg(args, void*)); break;
         case L'n':
             // Writing through a pointer taken from the format is never wanted here.
             (void)va_arg(args, void*);

@@ -33,7 +33,8 @@ static void RunFadeFrame(int direction, int alpha) {
     UpdateCamera();
     if (direction == FADE_OUT && stageHasBoss == 1) UpdateBosses();
     if (goalPresent == 1) {
-        DrawGraph(static_cast<int>(goalX + scrollX), static_cast<int>(goalY + scrollY), textureHandles[TEX_GOAL_FLAG], TRUE);
+        DrawGraph(static_cast<int>(goalX + scrollX), static_cast<int>(goalY + scrollY), textureHandles[TEX_GOAL_FLAG],
+                  TRUE);
     }
     DrawBackgroundTiles();
     DrawPlayerInPlace();

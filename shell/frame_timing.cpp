@@ -35,6 +35,4 @@ void WaitForNextFrame() {
 
 void StepBlinkTimer() { StepBlink(blinkTimer, pulseDirection); }
 
-void DrawFrameRate() {
-    DrawFormatString(560, 464, GetColor(255, 255, 255), L"%.2fFPS", static_cast<double>(fpsValue));
-}
+void DrawFrameRate() { DrawFormatString(560, 464, GetColor(255, 255, 255), L"%.2fFPS", static_cast<double>(fpsValue)); }

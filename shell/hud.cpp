@@ -82,8 +82,8 @@ void RunBossBar(BossBar& boss) {
     boss.hpRatio = static_cast<float>(boss.hpShown) / static_cast<float>(boss.hpMax);
     DrawFormatStringToHandle(boss.nameX, 440, GetColor(255, 255, 255), font18, L"%sの体力:", boss.name);
     DrawBox(338, 438, 598, 462, GetColor(14, 14, 14), TRUE);
-    DrawRectGraph(340, 440, 0, 0, static_cast<int>(boss.hpRatio * 256.0f), 20, textureHandles[TEX_BOSS_HP_BAR],
-                  TRUE, FALSE);
+    DrawRectGraph(340, 440, 0, 0, static_cast<int>(boss.hpRatio * 256.0f), 20, textureHandles[TEX_BOSS_HP_BAR], TRUE,
+                  FALSE);
 }
 
 void RunBossBars() {

@@ -44,9 +44,9 @@ void RunLoadingScreen(int splashGraph, int waitGraph) {
         DrawCell(waitGraph, 0, 200, 120, x, 300);
         int pending = GetASyncLoadNum();
         // Nothing queued at all is everything loaded, not 0 / 0.
-        barTarget = initialPendingLoads > 0
-                        ? static_cast<float>(initialPendingLoads - pending) / static_cast<float>(initialPendingLoads) * 640.0f
-                        : 640.0f;
+        barTarget = initialPendingLoads > 0 ? static_cast<float>(initialPendingLoads - pending) /
+                                                  static_cast<float>(initialPendingLoads) * 640.0f
+                                            : 640.0f;
         double percent = static_cast<double>(barTarget / 640.0f) * 100.0;
         int width = GetDrawFormatStringWidthToHandle(font24, L"読み込み中... %.0f％", percent);
         DrawFillBox(0, 448, x, 480, GetColor(0, 255, 192));

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
 #include "common/fatal.h"
+#include "platform/platform.h"
 
 SaveStepProbe saveStepProbe = nullptr;
 
@@ -126,8 +126,21 @@ static void LoadSaveFile() {
         if (verdict == SAVE_BYTES_DAMAGED || attempt == 1) FailSaveFile();
         uint8_t defaults[SAVE_SIZE];
         std::memcpy(defaults, SAVE_SIGNATURE, 8);
-        const uint8_t rest[] = {SAVE_VERSION & 0xFF, SAVE_VERSION >> 8, 1, 1, 1, DEFAULT_LIFE, DEFAULT_LIFE,
-                                DEFAULT_LIFE, 0, 0, 0, 1, 1, 0, 0};
+        const uint8_t rest[] = {SAVE_VERSION & 0xFF,
+                                SAVE_VERSION >> 8,
+                                1,
+                                1,
+                                1,
+                                DEFAULT_LIFE,
+                                DEFAULT_LIFE,
+                                DEFAULT_LIFE,
+                                0,
+                                0,
+                                0,
+                                1,
+                                1,
+                                0,
+                                0};
         std::memcpy(defaults + 8, rest, sizeof rest);
         if (!StoreSaveBytes(defaults)) FailSaveFile();
     }

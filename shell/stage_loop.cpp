@@ -58,7 +58,8 @@ static bool QuitRequested() { return CheckHitKey(KEY_INPUT_ESCAPE) == 1 || Proce
 
 void DrawGoalFlagAndTestGoal(bool withSound) {
     if (goalPresent != 1) return;
-    DrawGraph(static_cast<int>(goalX + scrollX), static_cast<int>(goalY + scrollY), textureHandles[TEX_GOAL_FLAG], TRUE);
+    DrawGraph(static_cast<int>(goalX + scrollX), static_cast<int>(goalY + scrollY), textureHandles[TEX_GOAL_FLAG],
+              TRUE);
     if (clearState == CLEAR_NONE && InGoalBox(playerX, playerY, goalX, goalY)) {
         StartStageClear(withSound);
     }

@@ -40,9 +40,10 @@ void OpenDataArchive() {
 }
 
 static void AskInputDevice() {
-    int answer = MessageBoxW(GetMainWindowHandle(),
-                             L"操作方法を選択してください。\nはいボタンはキーボード\nいいえボタンはゲームコントローラー",
-                             GAME_TITLE, MESSAGE_QUESTION);
+    int answer =
+        MessageBoxW(GetMainWindowHandle(),
+                    L"操作方法を選択してください。\nはいボタンはキーボード\nいいえボタンはゲームコントローラー",
+                    GAME_TITLE, MESSAGE_QUESTION);
     if (answer == IDYES) {
         inputDevice = INPUT_KEYBOARD;
     } else if (answer == IDNO) {
@@ -50,7 +51,8 @@ static void AskInputDevice() {
         if (GetJoypadNum() >= 1) padState = GetJoypadInputState(DX_INPUT_PAD1);
         if (GetJoypadNum() == 0) {
             MessageBoxW(GetMainWindowHandle(),
-                        L"ゲームコントローラーを認識できませんでした。\nゲームコントローラーが接続されているか確認してください。\n操作方法はキーボードになります。",
+                        L"ゲームコントローラーを認識できませんでした。\nゲームコントローラーが接続されているか確認して"
+                        L"ください。\n操作方法はキーボードになります。",
                         GAME_TITLE, MESSAGE_ERROR);
             inputDevice = INPUT_KEYBOARD;
         }
@@ -58,13 +60,12 @@ static void AskInputDevice() {
 }
 
 static void AskFullScreen() {
-    int answer = MessageBoxW(GetMainWindowHandle(), L"フルスクリーンモードにしますか？", GAME_TITLE,
-                             MESSAGE_QUESTION);
+    int answer = MessageBoxW(GetMainWindowHandle(), L"フルスクリーンモードにしますか？", GAME_TITLE, MESSAGE_QUESTION);
     if (answer == IDYES) {
         SetWindowVisibleFlag(TRUE);
         if (ChangeWindowMode(FALSE) != 0) {
-            MessageBoxW(GetMainWindowHandle(), L"フルスクリーンモードの切り替えに失敗しました。",
-                        GAME_TITLE, MESSAGE_ERROR);
+            MessageBoxW(GetMainWindowHandle(), L"フルスクリーンモードの切り替えに失敗しました。", GAME_TITLE,
+                        MESSAGE_ERROR);
         }
     } else if (answer == IDNO) {
         ChangeWindowMode(TRUE);

@@ -114,8 +114,7 @@ void RunTitleScreen() {
             StartStage(DEMO_STAGE, true);
             FadeScreen(FADE_IN);
             if (ProcessMessage() == 0) {
-                while (RunTitleFrame()) {
-                }
+                while (RunTitleFrame()) {}
             }
             FadeScreen(FADE_OUT);
             if (ProcessMessage() != 0) break;

@@ -88,12 +88,8 @@ static void RunTopMenu() {
     MoveMenuCursor(keys);
     if (keys.pressed[MENU_KEY_CONFIRM]) {
         switch (menuCursor) {
-        case 0:
-            menuScreen = MENU_DIFFICULTY;
-            break;
-        case 1:
-            ShellExecuteW(GetMainWindowHandle(), L"open", L"readme.txt", nullptr, nullptr, SW_SHOWNORMAL);
-            break;
+        case 0: menuScreen = MENU_DIFFICULTY; break;
+        case 1: ShellExecuteW(GetMainWindowHandle(), L"open", L"readme.txt", nullptr, nullptr, SW_SHOWNORMAL); break;
         case 2:
             menuScreen = MENU_OPTIONS;
             menuCursor = 0;
@@ -227,12 +223,8 @@ static void RunOptionsMenu() {
             if (bgmEnabled == 0) StopSoundMem(bgmHandles[BGM_TITLE]);
             else PlaySoundMem(bgmHandles[BGM_TITLE], DX_PLAYTYPE_LOOP, TRUE);
             break;
-        case 1:
-            seEnabled ^= 1;
-            break;
-        case 2:
-            fpsShown ^= 1;
-            break;
+        case 1: seEnabled ^= 1; break;
+        case 2: fpsShown ^= 1; break;
         case 3:
             menuScreen = MENU_TITLE;
             menuCursor = 2;

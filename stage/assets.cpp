@@ -64,17 +64,15 @@ const wchar_t* const textureFiles[TEXTURE_SLOTS] = {
 };
 
 const wchar_t* const bgmFiles[BGM_COUNT] = {
-    L"data/bgm/stage1.mp3", L"data/bgm/stage2.mp3", L"data/bgm/stage3.mp3",
-    L"data/bgm/stage4.mp3", L"data/bgm/boss.mp3",   L"data/bgm/staffcredit.mp3",
-    L"data/bgm/title.mp3",
+    L"data/bgm/stage1.mp3", L"data/bgm/stage2.mp3",      L"data/bgm/stage3.mp3", L"data/bgm/stage4.mp3",
+    L"data/bgm/boss.mp3",   L"data/bgm/staffcredit.mp3", L"data/bgm/title.mp3",
 };
 
 const wchar_t* const soundFiles[SOUND_COUNT] = {
-    L"data/sound/jump.mp3",       L"data/sound/star.mp3",       L"data/sound/statusdown.mp3",
-    L"data/sound/itemblock.mp3",  L"data/sound/hammer.mp3",     L"data/sound/pipe.mp3",
-    L"data/sound/select1.mp3",    L"data/sound/select2.mp3",    L"data/sound/water.mp3",
-    L"data/sound/wind.mp3",       L"data/sound/heart.mp3",      L"data/sound/poison.mp3",
-    L"data/sound/switch.mp3",     L"data/sound/switchcount.mp3", L"data/sound/stageclear.mp3",
+    L"data/sound/jump.mp3",   L"data/sound/star.mp3",        L"data/sound/statusdown.mp3", L"data/sound/itemblock.mp3",
+    L"data/sound/hammer.mp3", L"data/sound/pipe.mp3",        L"data/sound/select1.mp3",    L"data/sound/select2.mp3",
+    L"data/sound/water.mp3",  L"data/sound/wind.mp3",        L"data/sound/heart.mp3",      L"data/sound/poison.mp3",
+    L"data/sound/switch.mp3", L"data/sound/switchcount.mp3", L"data/sound/stageclear.mp3",
 };
 
 // Water and wind have one voice, so playing them again restarts them.

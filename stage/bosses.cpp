@@ -32,7 +32,6 @@ int boss4ShotActive[BOSS4_BALLS];
 float boss4ShotX[BOSS4_BALLS], boss4ShotY[BOSS4_BALLS], boss4ShotAngle[BOSS4_BALLS];
 float boss4ShotVelX[BOSS4_BALLS], boss4ShotVelY[BOSS4_BALLS];
 
-
 void UpdateBosses() {
     if (boss1Active == 1) UpdateMole();
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);

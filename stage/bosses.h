@@ -41,4 +41,3 @@ extern float boss4ShotVelX[BOSS4_BALLS], boss4ShotVelY[BOSS4_BALLS];
 // the sea urchin, the boar and the witch. Each call is one whole step; a
 // fade-out calls it twice a frame, and the bosses then run twice as fast.
 void UpdateBosses();
-

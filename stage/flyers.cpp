@@ -149,7 +149,8 @@ static bool ShotMeetsSolidCell(float sx, float sy) {
     if (row >= mapHeight) return false;
     for (int k = row; k <= row + 1 && k < mapHeight; k++) {
         for (int j = column; j <= column + 1 && j < mapWidth; j++) {
-            if (IsEnemySolidCell(j, k) && j * 32 - 32 < sx && sx < j * 32 + 32 && k * 32 - 32 < sy && sy < k * 32 + 32) {
+            if (IsEnemySolidCell(j, k) && j * 32 - 32 < sx && sx < j * 32 + 32 && k * 32 - 32 < sy &&
+                sy < k * 32 + 32) {
                 return true;
             }
         }

@@ -28,7 +28,6 @@ constexpr int AIR_FULL = 256;
 constexpr int AIR_REFILL_WATER = 96;
 constexpr int AIR_REFILL_SPACE = 32;
 
-
 bool RunGateOpen() {
     return gameOverState == GAME_OVER_NONE && paused == 0 && clearState == CLEAR_NONE && stageRunning == 1;
 }

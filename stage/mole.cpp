@@ -37,8 +37,7 @@ struct MoleThrow {
 // The horizontal speed brings a hammer over the player after `divisor` calls;
 // the angry mole throws twice as often.
 constexpr MoleThrow MOLE_THROWS[] = {{10, 30.0f}, {20, 55.0f}, {35, 80.0f}};
-constexpr MoleThrow ANGRY_MOLE_THROWS[] = {{5, 30.0f},  {10, 37.5f}, {15, 45.0f},
-                                           {28, 67.5f}, {33, 75.0f}, {38, 87.5f}};
+constexpr MoleThrow ANGRY_MOLE_THROWS[] = {{5, 30.0f}, {10, 37.5f}, {15, 45.0f}, {28, 67.5f}, {33, 75.0f}, {38, 87.5f}};
 // 0.3924 x 60 x 60 / 2: the rise that gravity takes back in 60 calls.
 constexpr float HAMMER_LIFT = 706.32f;
 

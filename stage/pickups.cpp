@@ -222,8 +222,8 @@ void RunTimedStars() {
             timedStarActive[i] = 0;
         }
         BlendByTimeLeft(starSwitchTimer);
-        DrawRectGraph(ScreenX(static_cast<float>(timedStarX[i])), ScreenY(static_cast<float>(timedStarY[i])), 0, 0,
-                      16, 16, textureHandles[TEX_STAR], TRUE, FALSE);
+        DrawRectGraph(ScreenX(static_cast<float>(timedStarX[i])), ScreenY(static_cast<float>(timedStarY[i])), 0, 0, 16,
+                      16, textureHandles[TEX_STAR], TRUE, FALSE);
     }
 }
 
@@ -288,37 +288,25 @@ void RunHearts() {
 // The cell of item.png that shows each kind; the one at 32 is the fireball.
 int ItemCell(int kind) {
     switch (kind) {
-    case ITEM_FIRE_POWER:
-        return 0;
-    case ITEM_JUMP:
-        return 64;
-    case ITEM_AIR:
-        return 96;
-    case ITEM_BARRIER:
-        return 128;
-    default:
-        return -1;
+    case ITEM_FIRE_POWER: return 0;
+    case ITEM_JUMP: return 64;
+    case ITEM_AIR: return 96;
+    case ITEM_BARRIER: return 128;
+    default: return -1;
     }
 }
 
 void GiveItem(int kind) {
     switch (kind) {
-    case ITEM_FIRE_POWER:
-        hasFirePower = 1;
-        break;
-    case ITEM_JUMP:
-        hasJumpItem = 1;
-        break;
-    case ITEM_AIR:
-        hasAirItem = 1;
-        break;
+    case ITEM_FIRE_POWER: hasFirePower = 1; break;
+    case ITEM_JUMP: hasJumpItem = 1; break;
+    case ITEM_AIR: hasAirItem = 1; break;
     case ITEM_BARRIER:
         barrierActive = 1;
         barrierCooldown = 0;
         barrierHits = 3;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -40,11 +40,9 @@ void EnterPipeAtMouth() {
         warpState = WARP_ENTER_DOWN;
     } else if (PlayerInputHeld(KEY_INPUT_UP, PAD_INPUT_UP) && pipeContactBits == PIPE_MOUTH_ABOVE) {
         warpState = WARP_ENTER_UP;
-    } else if (PlayerInputHeld(KEY_INPUT_RIGHT, PAD_INPUT_RIGHT) && pipeContactBits == PIPE_MOUTH_RIGHT &&
-               standing) {
+    } else if (PlayerInputHeld(KEY_INPUT_RIGHT, PAD_INPUT_RIGHT) && pipeContactBits == PIPE_MOUTH_RIGHT && standing) {
         warpState = WARP_ENTER_RIGHT;
-    } else if (PlayerInputHeld(KEY_INPUT_LEFT, PAD_INPUT_LEFT) && pipeContactBits == PIPE_MOUTH_LEFT &&
-               standing) {
+    } else if (PlayerInputHeld(KEY_INPUT_LEFT, PAD_INPUT_LEFT) && pipeContactBits == PIPE_MOUTH_LEFT && standing) {
         warpState = WARP_ENTER_LEFT;
     } else {
         return;
@@ -97,8 +95,7 @@ void MovePlayerToExitPipe() {
         playerX = pipeDestX + 64.0f;
         playerY = pipeDestY - 32.0f;
         break;
-    default:
-        break;
+    default: break;
     }
     playerVelX = 0.0f;
     playerVelY = 0.0f;
@@ -121,26 +118,16 @@ void MovePlayerToExitPipe() {
 
 bool TravelThroughPipe() {
     switch (warpState) {
-    case WARP_NONE:
-        return false;
+    case WARP_NONE: return false;
     case WARP_ENTER_DOWN:
-    case WARP_EXIT_DOWN:
-        playerY += PIPE_TRAVEL_STEP;
-        break;
+    case WARP_EXIT_DOWN: playerY += PIPE_TRAVEL_STEP; break;
     case WARP_ENTER_UP:
-    case WARP_EXIT_UP:
-        playerY -= PIPE_TRAVEL_STEP;
-        break;
+    case WARP_EXIT_UP: playerY -= PIPE_TRAVEL_STEP; break;
     case WARP_ENTER_RIGHT:
-    case WARP_EXIT_RIGHT:
-        playerX += PIPE_TRAVEL_STEP;
-        break;
+    case WARP_EXIT_RIGHT: playerX += PIPE_TRAVEL_STEP; break;
     case WARP_ENTER_LEFT:
-    case WARP_EXIT_LEFT:
-        playerX -= PIPE_TRAVEL_STEP;
-        break;
-    default:
-        break;
+    case WARP_EXIT_LEFT: playerX -= PIPE_TRAVEL_STEP; break;
+    default: break;
     }
     return true;
 }

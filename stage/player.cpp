@@ -111,21 +111,11 @@ static void PlayJumpSound(void*) { PlaySoundEffect(SOUND_JUMP); }
 static void RunPipeStepOnGlobals(void*, PipeStep step, MoveBody& body, MoveScene& scene) {
     StorePlayerBody(body);
     switch (step) {
-    case PIPE_COUNT_FRAME:
-        CountPipeFrame();
-        break;
-    case PIPE_ENTER:
-        EnterPipeAtMouth();
-        break;
-    case PIPE_END_PHASES:
-        EndPipePhases();
-        break;
-    case PIPE_END_PHASES_ON_TITLE:
-        EndPipePhasesOnTitle();
-        break;
-    case PIPE_TRAVEL:
-        TravelThroughPipe();
-        break;
+    case PIPE_COUNT_FRAME: CountPipeFrame(); break;
+    case PIPE_ENTER: EnterPipeAtMouth(); break;
+    case PIPE_END_PHASES: EndPipePhases(); break;
+    case PIPE_END_PHASES_ON_TITLE: EndPipePhasesOnTitle(); break;
+    case PIPE_TRAVEL: TravelThroughPipe(); break;
     }
     body = PlayerBody();
     scene = PlayerScene();

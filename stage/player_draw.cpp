@@ -15,8 +15,8 @@ void DrawPlayerCell(int sourceY) {
     // The sheet faces left, so a right-facing player is drawn mirrored.
     int x = static_cast<int>(scrollX + playerX);
     int y = static_cast<int>(scrollY + playerY);
-    DrawRectGraph(x, y, playerAnimFrame * PLAYER_WIDTH, sourceY, PLAYER_WIDTH, PLAYER_HEIGHT, textureHandles[TEX_PLAYER],
-                  TRUE, playerFacing == 0 ? TRUE : FALSE);
+    DrawRectGraph(x, y, playerAnimFrame * PLAYER_WIDTH, sourceY, PLAYER_WIDTH, PLAYER_HEIGHT,
+                  textureHandles[TEX_PLAYER], TRUE, playerFacing == 0 ? TRUE : FALSE);
 }
 
 void DrawPlayerSprite(bool airItemRowAllowed) {

@@ -222,14 +222,12 @@ static void DrawWalker(int i, bool running) {
         DrawRectGraph(screenX, screenY, enemy3Frame[i] * 32, 0, 32, 32, sheet, TRUE, enemy3VelX[i] > 0 ? TRUE : FALSE);
         break;
     case SHELL_AT_REST:
-    case SHELL_SLIDING:
-        DrawRectGraph(screenX, screenY, 96, 0, 32, 32, sheet, TRUE, FALSE);
-        break;
+    case SHELL_SLIDING: DrawRectGraph(screenX, screenY, 96, 0, 32, 32, sheet, TRUE, FALSE); break;
     case BREAKING: {
         bool allBelow = true;
         for (int p = 0; p < 4; p++) {
-            DrawRectGraph(static_cast<int>(enemy3PieceX[p][i] + scrollX), static_cast<int>(enemy3PieceY[p][i] + scrollY),
-                          128 + 32 * p, 0, 32, 32, sheet, TRUE, FALSE);
+            DrawRectGraph(static_cast<int>(enemy3PieceX[p][i] + scrollX),
+                          static_cast<int>(enemy3PieceY[p][i] + scrollY), 128 + 32 * p, 0, 32, 32, sheet, TRUE, FALSE);
             if (!running) continue;
             // The position takes the speed of the previous frame.
             enemy3PieceX[p][i] += enemy3PieceVelX[p][i];
@@ -240,8 +238,7 @@ static void DrawWalker(int i, bool running) {
         if (running && allBelow) enemy3Alive[i] = -1;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

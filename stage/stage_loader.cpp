@@ -188,7 +188,8 @@ static void SpawnBoss(int boss, int x, int y) {
         boss2Y = static_cast<float>(y);
         boss2VelX = boss2VelY = 0.0f;
         boss2Angry = boss2Timer = boss2HitCount = 0;
-        for (int i = 0; i < BOSS2_SPINES; i++) boss2SpineX[i] = boss2SpineY[i] = boss2SpineVelX[i] = boss2SpineVelY[i] = 0.0f;
+        for (int i = 0; i < BOSS2_SPINES; i++)
+            boss2SpineX[i] = boss2SpineY[i] = boss2SpineVelX[i] = boss2SpineVelY[i] = 0.0f;
         boss2Hurt = boss2HurtTimer = 0;
         SpawnBossStatus(2, boss2State, boss2Active, boss2HpMax, boss2Hp, boss2HpShown, boss2HpRatio);
         break;

@@ -57,8 +57,8 @@ void ReadStageMap(const wchar_t* path) {
     FileRead_close(stageFileHandle);
 
     if (std::memcmp(fmfSignature, "FMF_", 4) != 0) FailStageLoad();
-    bool sizesValid = sizeFits && bytesRead == fmfDataSize && mapWidth >= 1 &&
-                      mapWidth <= MAP_MAX_COLUMNS && mapHeight >= 1 && mapHeight <= MAP_MAX_ROWS &&
+    bool sizesValid = sizeFits && bytesRead == fmfDataSize && mapWidth >= 1 && mapWidth <= MAP_MAX_COLUMNS &&
+                      mapHeight >= 1 && mapHeight <= MAP_MAX_ROWS &&
                       static_cast<int64_t>(fmfDataSize) >= 3LL * mapWidth * mapHeight;
     if (!sizesValid) FailStageLoad();
 

@@ -46,8 +46,7 @@ static void FlyBalls() {
         boss4ShotY[k] += boss4ShotVelY[k];
         float bx = boss4ShotX[k];
         float by = boss4ShotY[k];
-        if (bx - 52 < playerX && playerX < bx + 20 && by - 84 < playerY && playerY < by + 20 &&
-            playerInvincible == 0) {
+        if (bx - 52 < playerX && playerX < bx + 20 && by - 84 < playerY && playerY < by + 20 && playerInvincible == 0) {
             ApplyDamageRule();  // the ball flies on
         }
         // Freed once more than 64 pixels off any edge of the screen.

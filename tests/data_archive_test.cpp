@@ -57,10 +57,11 @@ TEST(DataArchive, TheGeneratorMakesTheSameBytesEveryRun) {
     ProgramOptions options;
     options.outputFile = folder + "/datagen.txt";
     options.stdoutToo = true;
-    ASSERT_EQ(RunProgram({std::string(TEST_BINARY_DIR) + "/datagen", "--assets", std::string(TEST_SOURCE_DIR) + "/assets",
-                          "--out", folder + "/data", "--key-file", TEST_KEY_FILE, "--archive", folder + "/data.bin"},
-                         options),
-              0)
+    ASSERT_EQ(
+        RunProgram({std::string(TEST_BINARY_DIR) + "/datagen", "--assets", std::string(TEST_SOURCE_DIR) + "/assets",
+                    "--out", folder + "/data", "--key-file", TEST_KEY_FILE, "--archive", folder + "/data.bin"},
+                   options),
+        0)
         << ReadWholeFile(folder + "/datagen.txt");
     EXPECT_TRUE(ReadWholeFile(folder + "/data.bin") == ReadWholeFile(std::string(TEST_RUN_DIR) + "/data.bin"));
 }

@@ -72,32 +72,25 @@ struct AudioCase {
 };
 
 const AudioCase AUDIO_CASES[] = {
-    {"bgm/stage1.mp3", 51.2},        // 32 bars of 4/4 at 150
-    {"bgm/stage2.mp3", 53.333},      // 32 bars of 6/8 at 108
-    {"bgm/stage3.mp3", 55.652},      // 32 bars at 138
-    {"bgm/stage4.mp3", 53.333},      // 32 bars at 144
-    {"bgm/boss.mp3", 45.714},        // 32 bars at 168
-    {"bgm/staffcredit.mp3", 63.164}, // 26 bars at 112, 2 at 96, then the last chord's tail
-    {"bgm/title.mp3", 56.0},         // 28 bars at 120
-    {"sound/jump.mp3", 0.2},
-    {"sound/star.mp3", 0.45},
-    {"sound/statusdown.mp3", 0.6},
-    {"sound/itemblock.mp3", 0.3},
-    {"sound/hammer.mp3", 0.32},
-    {"sound/pipe.mp3", 0.75},
-    {"sound/select1.mp3", 0.08},
-    {"sound/select2.mp3", 0.25},
-    {"sound/water.mp3", 0.6},
-    {"sound/wind.mp3", 1.7},
-    {"sound/heart.mp3", 0.55},
-    {"sound/poison.mp3", 0.5},
-    {"sound/switch.mp3", 0.18},
-    {"sound/switchcount.mp3", 0.06},
+    {"bgm/stage1.mp3", 51.2},         // 32 bars of 4/4 at 150
+    {"bgm/stage2.mp3", 53.333},       // 32 bars of 6/8 at 108
+    {"bgm/stage3.mp3", 55.652},       // 32 bars at 138
+    {"bgm/stage4.mp3", 53.333},       // 32 bars at 144
+    {"bgm/boss.mp3", 45.714},         // 32 bars at 168
+    {"bgm/staffcredit.mp3", 63.164},  // 26 bars at 112, 2 at 96, then the last chord's tail
+    {"bgm/title.mp3", 56.0},          // 28 bars at 120
+    {"sound/jump.mp3", 0.2},         {"sound/star.mp3", 0.45},
+    {"sound/statusdown.mp3", 0.6},   {"sound/itemblock.mp3", 0.3},
+    {"sound/hammer.mp3", 0.32},      {"sound/pipe.mp3", 0.75},
+    {"sound/select1.mp3", 0.08},     {"sound/select2.mp3", 0.25},
+    {"sound/water.mp3", 0.6},        {"sound/wind.mp3", 1.7},
+    {"sound/heart.mp3", 0.55},       {"sound/poison.mp3", 0.5},
+    {"sound/switch.mp3", 0.18},      {"sound/switchcount.mp3", 0.06},
     {"sound/stageclear.mp3", 2.72},  // three bars of 2/4 at 150 and the tail
 };
 
-const char* const LOOPS[] = {"bgm/stage1.mp3", "bgm/stage2.mp3", "bgm/stage3.mp3", "bgm/stage4.mp3",
-                              "bgm/boss.mp3", "bgm/title.mp3"};
+const char* const LOOPS[] = {"bgm/stage1.mp3", "bgm/stage2.mp3", "bgm/stage3.mp3",
+                             "bgm/stage4.mp3", "bgm/boss.mp3",   "bgm/title.mp3"};
 
 TEST_F(DataAudio, EveryFileDecodesToItsLengthAndIsNeitherSilentNorClipped) {
     for (const AudioCase& c : AUDIO_CASES) {

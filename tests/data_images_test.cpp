@@ -45,7 +45,8 @@ std::vector<std::string> ChunkTypes(const std::string& path) {
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> types;
     for (size_t at = 8; at + 8 <= bytes.size();) {
-        uint32_t length = (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+        uint32_t length = (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
+                          (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
         types.emplace_back(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
         at += 12 + static_cast<size_t>(length);
     }
@@ -165,14 +166,17 @@ struct Cells {
 };
 
 const Cells DRAWN_CELLS[] = {
-    {"my_chara.png", 0, 0, 32, 64, 8, 5},   {"enemy1.png", 0, 0, 32, 32, 4, 1},   {"enemy2.png", 0, 0, 32, 32, 3, 1},
-    {"enemy3.png", 0, 0, 32, 32, 8, 1},     {"enemy4.png", 0, 0, 32, 32, 4, 1},   {"enemy5.png", 0, 0, 32, 32, 4, 1},
-    {"enemy6.png", 0, 0, 64, 64, 1, 1},     {"enemy7.png", 0, 0, 32, 32, 2, 1},   {"enemy8.png", 0, 0, 96, 64, 9, 1},
-    {"enemy8.png", 864, 0, 32, 32, 5, 1},   {"item.png", 0, 0, 32, 32, 5, 1},     {"starswitch.png", 0, 0, 32, 32, 2, 1},
-    {"countblock.png", 0, 0, 32, 32, 34, 3}, {"boss1.png", 0, 0, 128, 256, 4, 1}, {"boss2.png", 0, 0, 128, 128, 4, 1},
-    {"boss2.png", 0, 128, 128, 128, 3, 1},  {"boss2.png", 384, 128, 32, 32, 4, 4}, {"boss3.png", 0, 0, 192, 128, 2, 2},
-    {"boss4.png", 0, 0, 192, 416, 2, 1},    {"boss4.png", 416, 0, 96, 96, 1, 1},  {"barrier.png", 0, 0, 96, 96, 3, 2},
-    {"nurupeko.png", 0, 0, 40, 80, 6, 1},
+    {"my_chara.png", 0, 0, 32, 64, 8, 5},    {"enemy1.png", 0, 0, 32, 32, 4, 1},
+    {"enemy2.png", 0, 0, 32, 32, 3, 1},      {"enemy3.png", 0, 0, 32, 32, 8, 1},
+    {"enemy4.png", 0, 0, 32, 32, 4, 1},      {"enemy5.png", 0, 0, 32, 32, 4, 1},
+    {"enemy6.png", 0, 0, 64, 64, 1, 1},      {"enemy7.png", 0, 0, 32, 32, 2, 1},
+    {"enemy8.png", 0, 0, 96, 64, 9, 1},      {"enemy8.png", 864, 0, 32, 32, 5, 1},
+    {"item.png", 0, 0, 32, 32, 5, 1},        {"starswitch.png", 0, 0, 32, 32, 2, 1},
+    {"countblock.png", 0, 0, 32, 32, 34, 3}, {"boss1.png", 0, 0, 128, 256, 4, 1},
+    {"boss2.png", 0, 0, 128, 128, 4, 1},     {"boss2.png", 0, 128, 128, 128, 3, 1},
+    {"boss2.png", 384, 128, 32, 32, 4, 4},   {"boss3.png", 0, 0, 192, 128, 2, 2},
+    {"boss4.png", 0, 0, 192, 416, 2, 1},     {"boss4.png", 416, 0, 96, 96, 1, 1},
+    {"barrier.png", 0, 0, 96, 96, 3, 2},     {"nurupeko.png", 0, 0, 40, 80, 6, 1},
 };
 
 TEST(DataImages, EverySheetCellTheGameCutsIsDrawn) {
@@ -209,12 +213,14 @@ TEST(DataImages, PlayerBaseRowsFillTheCellAndOverlaysStayLight) {
         for (int col = 0; col < 8; ++col) {
             int top = 64, bottom = -1;
             for (int y = 0; y < 64; ++y)
-                if (InkedPixels(img, col * 32, row * 64 + y, 32, 1) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
+                if (InkedPixels(img, col * 32, row * 64 + y, 32, 1) > 0)
+                    top = std::min(top, y), bottom = std::max(bottom, y);
             EXPECT_GE(bottom - top, 52) << "row " << row << " column " << col;
         }
     for (int row : {2, 3})
         for (int col = 0; col < 8; ++col)
-            EXPECT_LT(InkedPixels(img, col * 32, row * 64, 32, 64), 32 * 64 / 2) << "overlay row " << row << " column " << col;
+            EXPECT_LT(InkedPixels(img, col * 32, row * 64, 32, 64), 32 * 64 / 2)
+                << "overlay row " << row << " column " << col;
 }
 
 TEST(DataImages, ScreensKeepTheAreasTheGameWritesOnClear) {

@@ -35,7 +35,8 @@ Route ReadRoute(const std::string& difficulty) {
         std::istringstream words(line);
         std::string command, name;
         int first = 0, end = 0;
-        if (words >> command >> name >> first >> end && command == "key") route.lastFrame = std::max(route.lastFrame, end);
+        if (words >> command >> name >> first >> end && command == "key")
+            route.lastFrame = std::max(route.lastFrame, end);
         size_t at = line.find("save.dat holds reachedStage ");
         if (line.rfind("# the route ends", 0) == 0 && at != std::string::npos)
             route.reached = std::atoi(line.c_str() + at + std::string("save.dat holds reachedStage ").size());

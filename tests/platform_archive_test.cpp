@@ -37,8 +37,7 @@ struct Scratch {
     fs::path dir;
     Scratch() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("nurupeko_archive_" + std::to_string(getpid()) + "_" + info->name());
+        dir = fs::temp_directory_path() / ("nurupeko_archive_" + std::to_string(getpid()) + "_" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -114,11 +113,14 @@ TEST_F(ArchiveFile, RoundTripsEntriesWithCaseAndSeparatorsIgnored) {
     ASSERT_TRUE(archive::Write(file, entries, KEY, &error)) << error;
     archive::Reader reader;
     ASSERT_TRUE(reader.Open(file, KEY, &error)) << error;
-    EXPECT_EQ(reader.Names(),
-              (std::vector<std::string>{"empty", "readme", "sound/se/jump.mp3", "texture/tile.png"}));
-    const std::pair<const char*, size_t> lookups[] = {
-        {"texture/tile.png", 0}, {"TEXTURE/TILE.png", 0}, {"texture\\tile.png", 0},
-        {"/texture/tile.png", 0}, {"readme", 1}, {"Sound\\SE\\jump.MP3", 2}, {"empty", 3}};
+    EXPECT_EQ(reader.Names(), (std::vector<std::string>{"empty", "readme", "sound/se/jump.mp3", "texture/tile.png"}));
+    const std::pair<const char*, size_t> lookups[] = {{"texture/tile.png", 0},
+                                                      {"TEXTURE/TILE.png", 0},
+                                                      {"texture\\tile.png", 0},
+                                                      {"/texture/tile.png", 0},
+                                                      {"readme", 1},
+                                                      {"Sound\\SE\\jump.MP3", 2},
+                                                      {"empty", 3}};
     for (const auto& [name, index] : lookups) {
         std::vector<uint8_t> data;
         EXPECT_TRUE(reader.Contains(name)) << name;
@@ -207,8 +209,7 @@ TEST_F(ArchiveFile, DamagedArchivesDoNotOpen) {
         {"name length zero", record(0, layout::RECORD_NAME_LENGTH, 0)},
         {"name length past the directory", record(2, layout::RECORD_NAME_LENGTH, 10)},
         {"name length huge", record(0, layout::RECORD_NAME_LENGTH, 0xFFFFFFFF)},
-        {"name without terminator",
-         [](auto& f) { EditDirectory(f, [](auto& d) { d[RecordAt(1) - 1] = 'x'; }); }},
+        {"name without terminator", [](auto& f) { EditDirectory(f, [](auto& d) { d[RecordAt(1) - 1] = 'x'; }); }},
         {"name not normalised",
          [](auto& f) { EditDirectory(f, [](auto& d) { d[RecordAt(0) + layout::RECORD_NAME] = 'M'; }); }},
         {"duplicate names",
@@ -218,10 +219,9 @@ TEST_F(ArchiveFile, DamagedArchivesDoNotOpen) {
         {"record cut short", [](auto& f) { EditDirectory(f, [](auto& d) { d.resize(d.size() - 5); }); }},
     };
     // Cut at every header field and in the middle of each.
-    const size_t fields[] = {layout::MAGIC,         layout::VERSION,   layout::ENTRY_COUNT,
-                             layout::DIRECTORY_OFFSET, layout::DIRECTORY_SIZE, layout::DIRECTORY_CRC,
-                             layout::FLAGS,         layout::KEY_CHECK, layout::RESERVED,
-                             layout::HEADER_CRC};
+    const size_t fields[] = {
+        layout::MAGIC,         layout::VERSION, layout::ENTRY_COUNT, layout::DIRECTORY_OFFSET, layout::DIRECTORY_SIZE,
+        layout::DIRECTORY_CRC, layout::FLAGS,   layout::KEY_CHECK,   layout::RESERVED,         layout::HEADER_CRC};
     for (size_t field : fields) {
         for (size_t at : {field, field + 1})
             cases.push_back({"cut at header byte " + std::to_string(at), [at](auto& f) { f.resize(at); }});
@@ -373,10 +373,14 @@ protected:
 
 TEST_F(GamePaths, DataPathsNameArchiveEntries) {
     const std::pair<const wchar_t*, bool> cases[] = {
-        {L"data/texture/tile.png", true},  {L"DATA\\Texture\\TILE.PNG", true},
-        {L"./data/map/map111.fmf", true},  {L"Data/map//map111.fmf", true},
-        {L"data/texture/none.png", false}, {L"data/", false},
-        {L"data", false},                  {L"texture/tile.png", false},
+        {L"data/texture/tile.png", true},
+        {L"DATA\\Texture\\TILE.PNG", true},
+        {L"./data/map/map111.fmf", true},
+        {L"Data/map//map111.fmf", true},
+        {L"data/texture/none.png", false},
+        {L"data/", false},
+        {L"data", false},
+        {L"texture/tile.png", false},
         {L"", false},
     };
     for (const auto& [game, found] : cases) {
@@ -410,8 +414,7 @@ TEST_F(GamePaths, LoaderThreadsReadAtOnce) {
         threads.emplace_back([&] {
             std::vector<uint8_t> data;
             for (int i = 0; i < 50; ++i)
-                if (!platform::ArchiveReadFile(L"data/texture/tile.png", data) || data.size() != 5000)
-                    ++failures;
+                if (!platform::ArchiveReadFile(L"data/texture/tile.png", data) || data.size() != 5000) ++failures;
         });
     }
     for (std::thread& thread : threads) thread.join();
@@ -435,10 +438,18 @@ TEST_F(GamePaths, FileReadKeepsInsideTheEntry) {
     };
     const std::vector<uint8_t> entry = Pattern(100, 0);
     const Step steps[] = {
-        {0, -1, 0, 4, 4, 0},         {0, -1, 0, 4, 4, 4},          {20, SEEK_SET, 0, 4, 4, 20},
-        {-4, SEEK_CUR, 0, 4, 4, 20}, {-10, SEEK_END, 0, 64, 10, 90}, {0, -1, 0, 4, 0, 0},
-        {-1, SEEK_SET, -1, 0, 0, 0}, {-200, SEEK_CUR, -1, 0, 0, 0}, {0, 7, -1, 0, 0, 0},
-        {1000, SEEK_SET, 0, 4, 0, 0}, {12, SEEK_SET, 0, 0, 0, 0},    {0, -1, 0, -1, -1, 0},
+        {0, -1, 0, 4, 4, 0},
+        {0, -1, 0, 4, 4, 4},
+        {20, SEEK_SET, 0, 4, 4, 20},
+        {-4, SEEK_CUR, 0, 4, 4, 20},
+        {-10, SEEK_END, 0, 64, 10, 90},
+        {0, -1, 0, 4, 0, 0},
+        {-1, SEEK_SET, -1, 0, 0, 0},
+        {-200, SEEK_CUR, -1, 0, 0, 0},
+        {0, 7, -1, 0, 0, 0},
+        {1000, SEEK_SET, 0, 4, 0, 0},
+        {12, SEEK_SET, 0, 0, 0, 0},
+        {0, -1, 0, -1, -1, 0},
         {0, -1, 0, 4, 4, 12},
     };
     for (const Step& step : steps) {
@@ -486,7 +497,8 @@ PackerRun RunPacker(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {TEST_PACKER};
     command.insert(command.end(), arguments.begin(), arguments.end());
     ProgramOptions options;
-    options.outputFile = (fs::temp_directory_path() / ("nurupeko_packer_" + std::to_string(getpid()) + ".txt")).string();
+    options.outputFile =
+        (fs::temp_directory_path() / ("nurupeko_packer_" + std::to_string(getpid()) + ".txt")).string();
     options.stdoutToo = true;
     PackerRun run{RunProgram(command, options), ""};
     run.output = ReadWholeFile(options.outputFile);

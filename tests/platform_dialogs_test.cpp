@@ -20,8 +20,10 @@ namespace {
 constexpr unsigned int QUESTION = MB_TOPMOST | MB_ICONINFORMATION | MB_YESNO;
 constexpr unsigned int ERROR_BOX = MB_TOPMOST | MB_ICONERROR;
 const wchar_t* const TITLE = L"ぬるぺこ大冒険";
-const wchar_t* const INPUT_QUESTION = L"操作方法を選択してください。\nはいボタンはキーボード\nいいえボタンはゲームコントローラー";
-const wchar_t* const NO_DATA = L"data.bin ファイルが見つかりませんでした。\nゲームを動作させるにはdata.bin のファイルが必要です。";
+const wchar_t* const INPUT_QUESTION =
+    L"操作方法を選択してください。\nはいボタンはキーボード\nいいえボタンはゲームコントローラー";
+const wchar_t* const NO_DATA =
+    L"data.bin ファイルが見つかりませんでした。\nゲームを動作させるにはdata.bin のファイルが必要です。";
 const wchar_t* const FULL_SCREEN_QUESTION = L"フルスクリーンモードにしますか？";
 
 int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
@@ -62,8 +64,8 @@ protected:
     // True when `text` shows at (x, y) of the picture exactly as the game's
     // font renderer draws it in `ink` on `paper`: every inked pixel of the
     // reference within two shades.
-    ::testing::AssertionResult ShowsText(const Picture& picture, int x, int y, const std::wstring& text,
-                                         uint32_t ink, uint32_t paper) {
+    ::testing::AssertionResult ShowsText(const Picture& picture, int x, int y, const std::wstring& text, uint32_t ink,
+                                         uint32_t paper) {
         int width = GetDrawStringWidthToHandle(text.c_str(), static_cast<int>(text.size()), referenceFont);
         int height = platform::FontLineHeight(referenceFont);
         if (width <= 0) return ::testing::AssertionFailure() << "the reference font cannot draw the text";
@@ -72,7 +74,8 @@ protected:
         int wrong = 0, inked = 0;
         for (int dy = 0; dy < height; ++dy) {
             for (int dx = 0; dx < width; ++dx) {
-                if (x + dx >= picture.width || y + dy >= picture.height) return ::testing::AssertionFailure() << "cut off";
+                if (x + dx >= picture.width || y + dy >= picture.height)
+                    return ::testing::AssertionFailure() << "cut off";
                 uint32_t expected = platform::backBuffer[dy * platform::SCREEN_WIDTH + dx];
                 // Only the reference's ink: a neighbouring line's glyphs may reach a pixel into this one.
                 if ((expected & 0xFFFFFF) == paper) continue;
@@ -106,8 +109,8 @@ TEST_F(DialogBoxes, ShowTheTextTheMarkAndTheButtons) {
         ASSERT_TRUE(platform::LayOutDialogBox(box, c.text, TITLE, c.style));
         Picture picture = Draw(box);
 
-        EXPECT_TRUE(ShowsText(picture, box.captionBar.x + 10, (box.captionBar.h - box.lineHeight) / 2, TITLE,
-                              0xFFFFFF, picture.At(box.captionBar.x + 2, box.captionBar.h / 2)));
+        EXPECT_TRUE(ShowsText(picture, box.captionBar.x + 10, (box.captionBar.h - box.lineHeight) / 2, TITLE, 0xFFFFFF,
+                              picture.At(box.captionBar.x + 2, box.captionBar.h / 2)));
         std::vector<std::wstring> lines = Lines(c.text);
         for (size_t i = 0; i < lines.size(); ++i) {
             int y = box.textArea.y + static_cast<int>(i) * box.lineHeight;
@@ -134,8 +137,8 @@ TEST_F(DialogBoxes, ShowTheTextTheMarkAndTheButtons) {
             if (i > 0) {
                 EXPECT_GT(b.x, box.buttons[i - 1].x + box.buttons[i - 1].w) << "buttons overlap";
             }
-            int labelWidth = GetDrawStringWidthToHandle(c.labels[i].c_str(), static_cast<int>(c.labels[i].size()),
-                                                        referenceFont);
+            int labelWidth =
+                GetDrawStringWidthToHandle(c.labels[i].c_str(), static_cast<int>(c.labels[i].size()), referenceFont);
             EXPECT_TRUE(ShowsText(picture, b.x + (b.w - labelWidth) / 2, b.y + (b.h - box.lineHeight) / 2, c.labels[i],
                                   0x000000, picture.At(b.x + 3, b.y + 3)))
                 << "button " << i;
@@ -187,10 +190,15 @@ TEST_F(DialogBoxes, KeysAndClicksAnswer) {
         int answer;
     } cases[] = {
         {"Return presses はい", QUESTION, {{BOX_KEY_DOWN, RETURN}, {BOX_KEY_UP, RETURN}}, IDYES},
-        {"Right then Space presses いいえ", QUESTION, {{BOX_KEY_DOWN, RIGHT}, {BOX_KEY_DOWN, SPACE}, {BOX_KEY_UP, SPACE}}, IDNO},
+        {"Right then Space presses いいえ",
+         QUESTION,
+         {{BOX_KEY_DOWN, RIGHT}, {BOX_KEY_DOWN, SPACE}, {BOX_KEY_UP, SPACE}},
+         IDNO},
         {"Left wraps to いいえ", QUESTION, {{BOX_KEY_DOWN, LEFT}, {BOX_KEY_DOWN, RETURN}, {BOX_KEY_UP, RETURN}}, IDNO},
-        {"Tab twice comes back", QUESTION,
-         {{BOX_KEY_DOWN, TAB}, {BOX_KEY_DOWN, TAB}, {BOX_KEY_DOWN, RETURN}, {BOX_KEY_UP, RETURN}}, IDYES},
+        {"Tab twice comes back",
+         QUESTION,
+         {{BOX_KEY_DOWN, TAB}, {BOX_KEY_DOWN, TAB}, {BOX_KEY_DOWN, RETURN}, {BOX_KEY_UP, RETURN}},
+         IDYES},
         {"Escape dismisses a question", QUESTION, {{BOX_KEY_DOWN, ESCAPE}, {BOX_KEY_UP, ESCAPE}}, 0},
         {"the window's close dismisses a question", QUESTION, {{BOX_CLOSE, 0}}, 0},
         {"a release alone answers nothing", QUESTION, {{BOX_KEY_UP, RETURN}}, -1},

@@ -28,9 +28,7 @@ using platform::backBuffer;
 
 uint32_t Pixel(int x, int y) { return backBuffer[y * platform::SCREEN_WIDTH + x]; }
 
-void Paint(uint32_t color) {
-    std::fill(std::begin(backBuffer), std::end(backBuffer), color);
-}
+void Paint(uint32_t color) { std::fill(std::begin(backBuffer), std::end(backBuffer), color); }
 
 int Solid(int w, int h, uint32_t argb) {
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, argb);
@@ -56,8 +54,7 @@ void ExpectPatternAt(int x, int y, int w, int h, int ox = 0, int oy = 0) {
             const bool inside = X >= x && X < x + w && Y >= y && Y < y + h;
             const uint32_t want = inside ? PatternPixel(ox + X - x, oy + Y - y) & 0xFFFFFF : 0;
             if (Pixel(X, Y) != want && wrong++ < 5)
-                ADD_FAILURE() << "pixel (" << X << ", " << Y << ") is " << std::hex << Pixel(X, Y)
-                              << ", want " << want;
+                ADD_FAILURE() << "pixel (" << X << ", " << Y << ") is " << std::hex << Pixel(X, Y) << ", want " << want;
         }
     EXPECT_EQ(wrong, 0);
 }
@@ -110,30 +107,18 @@ struct BlendCase {
 };
 
 const BlendCase BLEND_CASES[] = {
-    {DX_BLENDMODE_NOBLEND, 0, 0xC86432u, 0x788C8Cu},
-    {DX_BLENDMODE_NOBLEND, 127, 0xC86432u, 0x788C8Cu},
-    {DX_BLENDMODE_NOBLEND, 255, 0xC86432u, 0x788C8Cu},
-    {DX_BLENDMODE_NOBLEND, 256, 0xC86432u, 0x788C8Cu},
-    {DX_BLENDMODE_NOBLEND, 261, 0xC86432u, 0x788C8Cu},
-    {DX_BLENDMODE_NOBLEND, -5, 0xC86432u, 0x788C8Cu},
-    {DX_BLENDMODE_ALPHA, 0, 0x28B4E6u, 0x28B4E6u},
-    {DX_BLENDMODE_ALPHA, 127, 0x788C8Cu, 0x50A0B9u},
-    {DX_BLENDMODE_ALPHA, 255, 0xC86432u, 0x788C8Cu},
-    {DX_BLENDMODE_ALPHA, 256, 0xC86432u, 0x788C8Cu},
-    {DX_BLENDMODE_ALPHA, 261, 0xC86432u, 0x788C8Cu},
-    {DX_BLENDMODE_ALPHA, -5, 0x28B4E6u, 0x28B4E6u},
-    {DX_BLENDMODE_ADD, 0, 0x28B4E6u, 0x28B4E6u},
-    {DX_BLENDMODE_ADD, 127, 0x8CE6FFu, 0x5ACDF3u},
-    {DX_BLENDMODE_ADD, 255, 0xF0FFFFu, 0x8CE6FFu},
-    {DX_BLENDMODE_ADD, 256, 0xF0FFFFu, 0x8CE6FFu},
-    {DX_BLENDMODE_ADD, 261, 0xF0FFFFu, 0x8CE6FFu},
-    {DX_BLENDMODE_ADD, -5, 0x28B4E6u, 0x28B4E6u},
-    {DX_BLENDMODE_INVSRC, 0, 0x28B4E6u, 0x28B4E6u},
-    {DX_BLENDMODE_INVSRC, 127, 0x30A7D9u, 0x2CAEDFu},
-    {DX_BLENDMODE_INVSRC, 255, 0x379BCDu, 0x30A7D9u},
-    {DX_BLENDMODE_INVSRC, 256, 0x379BCDu, 0x30A7D9u},
-    {DX_BLENDMODE_INVSRC, 261, 0x379BCDu, 0x30A7D9u},
-    {DX_BLENDMODE_INVSRC, -5, 0x28B4E6u, 0x28B4E6u},
+    {DX_BLENDMODE_NOBLEND, 0, 0xC86432u, 0x788C8Cu},   {DX_BLENDMODE_NOBLEND, 127, 0xC86432u, 0x788C8Cu},
+    {DX_BLENDMODE_NOBLEND, 255, 0xC86432u, 0x788C8Cu}, {DX_BLENDMODE_NOBLEND, 256, 0xC86432u, 0x788C8Cu},
+    {DX_BLENDMODE_NOBLEND, 261, 0xC86432u, 0x788C8Cu}, {DX_BLENDMODE_NOBLEND, -5, 0xC86432u, 0x788C8Cu},
+    {DX_BLENDMODE_ALPHA, 0, 0x28B4E6u, 0x28B4E6u},     {DX_BLENDMODE_ALPHA, 127, 0x788C8Cu, 0x50A0B9u},
+    {DX_BLENDMODE_ALPHA, 255, 0xC86432u, 0x788C8Cu},   {DX_BLENDMODE_ALPHA, 256, 0xC86432u, 0x788C8Cu},
+    {DX_BLENDMODE_ALPHA, 261, 0xC86432u, 0x788C8Cu},   {DX_BLENDMODE_ALPHA, -5, 0x28B4E6u, 0x28B4E6u},
+    {DX_BLENDMODE_ADD, 0, 0x28B4E6u, 0x28B4E6u},       {DX_BLENDMODE_ADD, 127, 0x8CE6FFu, 0x5ACDF3u},
+    {DX_BLENDMODE_ADD, 255, 0xF0FFFFu, 0x8CE6FFu},     {DX_BLENDMODE_ADD, 256, 0xF0FFFFu, 0x8CE6FFu},
+    {DX_BLENDMODE_ADD, 261, 0xF0FFFFu, 0x8CE6FFu},     {DX_BLENDMODE_ADD, -5, 0x28B4E6u, 0x28B4E6u},
+    {DX_BLENDMODE_INVSRC, 0, 0x28B4E6u, 0x28B4E6u},    {DX_BLENDMODE_INVSRC, 127, 0x30A7D9u, 0x2CAEDFu},
+    {DX_BLENDMODE_INVSRC, 255, 0x379BCDu, 0x30A7D9u},  {DX_BLENDMODE_INVSRC, 256, 0x379BCDu, 0x30A7D9u},
+    {DX_BLENDMODE_INVSRC, 261, 0x379BCDu, 0x30A7D9u},  {DX_BLENDMODE_INVSRC, -5, 0x28B4E6u, 0x28B4E6u},
 };
 
 // With bright (255, 63, 63): the source is tinted before blending and inversion.
@@ -207,8 +192,7 @@ uint32_t ModelPixel(uint32_t d, uint32_t s, int mode, int param, int bright[3]) 
         int sc = div255(static_cast<int>((s >> shift) & 0xFF) * bright[c]);
         const int dc = static_cast<int>((d >> shift) & 0xFF);
         if (mode == DX_BLENDMODE_INVSRC) sc = 255 - sc;
-        const int oc = mode == DX_BLENDMODE_ADD ? std::min(255, dc + div255(sc * a))
-                                                : div255(sc * a + dc * (255 - a));
+        const int oc = mode == DX_BLENDMODE_ADD ? std::min(255, dc + div255(sc * a)) : div255(sc * a + dc * (255 - a));
         out |= static_cast<uint32_t>(oc) << shift;
     }
     return out;
@@ -261,9 +245,9 @@ TEST_P(BlendSpans, RectGraphsMatchAPerPixelModel) {
         int bright[3] = {255, 255, 255};
         if (trial % 3 == 0)
             for (int& b : bright) b = rng.In(0, 255);
-        SCOPED_TRACE(::testing::Message() << "trial " << trial << " mode " << mode << " param " << param
-                                          << " src " << sx << "," << sy << " " << w << "x" << h << " at "
-                                          << x << "," << y << (turn ? " turned" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << "trial " << trial << " mode " << mode << " param " << param << " src " << sx << "," << sy << " "
+                     << w << "x" << h << " at " << x << "," << y << (turn ? " turned" : ""));
         for (size_t i = 0; i < want.size(); ++i) backBuffer[i] = (static_cast<uint32_t>(i) * 2654435761u) >> 8;
         std::copy(std::begin(backBuffer), std::end(backBuffer), want.begin());
         const bool shows = !(mode != DX_BLENDMODE_NOBLEND && std::clamp(param, 0, 255) == 0);
@@ -593,8 +577,8 @@ TEST_F(Draw, TurnedDrawsGiveTheFirstRoutinesPixels) {
         for (size_t i = 0; i < px.size(); ++i) {
             const uint32_t alpha[] = {0, 0, 255, 255, 255, 90, 200};
             px[i] = alpha[(i * 7 + i / sp.size) % 7] << 24 | static_cast<uint32_t>(i * 2654435761u >> 8);
-            const bool clear = static_cast<int>(i % sp.size) < sp.margin ||
-                               static_cast<int>(i / sp.size) >= sp.size - sp.margin / 2;
+            const bool clear =
+                static_cast<int>(i % sp.size) < sp.margin || static_cast<int>(i / sp.size) >= sp.size - sp.margin / 2;
             if (clear) px[i] &= 0x00FFFFFF;
         }
         const int image = platform::test::LoadGraphFromPixels(sp.size, sp.size, px.data());
@@ -610,8 +594,8 @@ TEST_F(Draw, TurnedDrawsGiveTheFirstRoutinesPixels) {
         for (int step = 0; step < steps + static_cast<int>(quarters.size()) * 2; ++step) {
             // World x of a thrown shot: any float, here spread over a long flight.
             const float worldX = static_cast<float>(step) * (4096.0f / steps) + static_cast<float>(step % 7) * 0.37f;
-            const double angle =
-                step < steps ? static_cast<float>(worldX / static_cast<float>(sp.perPixel)) : quarters[(step - steps) / 2];
+            const double angle = step < steps ? static_cast<float>(worldX / static_cast<float>(sp.perPixel))
+                                              : quarters[(step - steps) / 2];
             const int x = (step * 53) % 760 - 60, y = (step * 31) % 600 - 60;
             const int* mode = modes[step % std::size(modes)];
             SetDrawBlendMode(mode[0], mode[1]);
@@ -806,7 +790,8 @@ TEST_F(Draw, APutOffClearGivesThePictureOfAClearDoneAtOnce) {
         SCOPED_TRACE(c.name);
         for (bool putOff : {false, true}) {
             platform::DeferClears(putOff);
-            for (size_t i = 0; i < std::size(backBuffer); ++i) backBuffer[i] = (static_cast<uint32_t>(i) * 2654435761u) >> 8;
+            for (size_t i = 0; i < std::size(backBuffer); ++i)
+                backBuffer[i] = (static_cast<uint32_t>(i) * 2654435761u) >> 8;
             ClearDrawScreen();
             EXPECT_EQ(platform::ClearPending(), putOff);
             c.draw();
@@ -899,10 +884,10 @@ TEST(Png, DecodesEveryColourTypeToArgb) {
         PngPicture picture;
         std::vector<uint32_t> want;
     } cases[] = {
-        {"rgba 8", Picture(3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{255, 0, 0, 255, 0, 255, 0, 128, 1, 2, 3, 0}}),
+        {"rgba 8",
+         Picture(3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{255, 0, 0, 255, 0, 255, 0, 128, 1, 2, 3, 0}}),
          {0xFFFF0000u, 0x8000FF00u, 0x00010203u}},
-        {"rgb 8", Picture(2, 1, PNG_COLOR_TYPE_RGB, 8, {{10, 20, 30, 40, 50, 60}}),
-         {0xFF0A141Eu, 0xFF28323Cu}},
+        {"rgb 8", Picture(2, 1, PNG_COLOR_TYPE_RGB, 8, {{10, 20, 30, 40, 50, 60}}), {0xFF0A141Eu, 0xFF28323Cu}},
         {"rgb 8 with a transparent colour",
          WithTransparent(Picture(2, 1, PNG_COLOR_TYPE_RGB, 8, {{0, 255, 0, 0, 254, 0}}), green),
          {0x0000FF00u, 0xFF00FE00u}},
@@ -913,10 +898,12 @@ TEST(Png, DecodesEveryColourTypeToArgb) {
         {"palette 2",
          WithPalette(Picture(3, 1, PNG_COLOR_TYPE_PALETTE, 2, {{0x24}}), {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}),
          {0xFF010101u, 0xFF030303u, 0xFF020202u}},
-        {"gray 1", Picture(3, 2, PNG_COLOR_TYPE_GRAY, 1, {{0xA0}, {0x60}}),
+        {"gray 1",
+         Picture(3, 2, PNG_COLOR_TYPE_GRAY, 1, {{0xA0}, {0x60}}),
          {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu}},
         {"gray 8 with a transparent value",
-         WithTransparent(Picture(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{7, 8}}), gray7), {0x00070707u, 0xFF080808u}},
+         WithTransparent(Picture(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{7, 8}}), gray7),
+         {0x00070707u, 0xFF080808u}},
         {"gray and alpha 16",
          Picture(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {{0x80, 0x80, 0xFF, 0xFF, 0x11, 0x11, 0x22, 0x22}}),
          {0xFF808080u, 0x22111111u}},
@@ -961,7 +948,8 @@ TEST(Png, InterlacedPicturesDecodeLikePlainOnes) {
 // Offset of the chunk `type` (its length field) in a PNG file.
 size_t FindChunk(const std::vector<uint8_t>& file, const char* type) {
     for (size_t at = 8; at + 12 <= file.size();) {
-        const size_t length = size_t(file[at]) << 24 | size_t(file[at + 1]) << 16 | size_t(file[at + 2]) << 8 | file[at + 3];
+        const size_t length =
+            size_t(file[at]) << 24 | size_t(file[at + 1]) << 16 | size_t(file[at + 2]) << 8 | file[at + 3];
         if (std::memcmp(&file[at + 4], type, 4) == 0) return at;
         at += 12 + length;
     }
@@ -969,7 +957,8 @@ size_t FindChunk(const std::vector<uint8_t>& file, const char* type) {
 }
 
 void FixCrc(std::vector<uint8_t>& file, size_t chunk) {
-    const size_t length = size_t(file[chunk]) << 24 | size_t(file[chunk + 1]) << 16 | size_t(file[chunk + 2]) << 8 | file[chunk + 3];
+    const size_t length =
+        size_t(file[chunk]) << 24 | size_t(file[chunk + 1]) << 16 | size_t(file[chunk + 2]) << 8 | file[chunk + 3];
     const uLong crc = crc32(0, &file[chunk + 4], static_cast<uInt>(length + 4));
     for (int k = 0; k < 4; ++k) file[chunk + 8 + length + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
 }
@@ -999,8 +988,8 @@ TEST(Png, RefusesTruncatedCorruptAndOversizedFiles) {
     // A flipped byte of the zlib stream's closing checksum: inflate still
     // succeeds, so only the chunk's CRC can tell.
     std::vector<uint8_t> badIdatCrc = good;
-    const size_t idatLength = size_t(good[idat]) << 24 | size_t(good[idat + 1]) << 16 |
-                              size_t(good[idat + 2]) << 8 | good[idat + 3];
+    const size_t idatLength =
+        size_t(good[idat]) << 24 | size_t(good[idat + 1]) << 16 | size_t(good[idat + 2]) << 8 | good[idat + 3];
     badIdatCrc[idat + 8 + idatLength - 1] ^= 1;
     std::vector<uint8_t> notPng = good;
     notPng[1] = 'X';
@@ -1046,7 +1035,7 @@ TEST(Png, SkipsChunksItDoesNotNeedAndRefusesOversizedOnes) {
     platform::DecodedPng plain;
     ASSERT_TRUE(platform::DecodePng(good.data(), good.size(), plain));
     std::vector<uint8_t> text(1000, 'x');
-    text[7] = 0;  // keyword "xxxxxxx"
+    text[7] = 0;                           // keyword "xxxxxxx"
     std::vector<uint8_t> junk(300, 0xA5);  // neither a zlib stream nor a colour profile
     struct Case {
         const char* what;
@@ -1057,10 +1046,13 @@ TEST(Png, SkipsChunksItDoesNotNeedAndRefusesOversizedOnes) {
         {"a broken compressed text", WithChunkBeforeIdat(good, "zTXt", junk), true},
         {"a broken colour profile", WithChunkBeforeIdat(good, "iCCP", junk), true},
         {"a chunk of our own", WithChunkBeforeIdat(good, "abCd", junk), true},
-        {"a text chunk of the largest size", WithChunkBeforeIdat(good, "tEXt", std::vector<uint8_t>(platform::PNG_MAX_CHUNK, 'x')), true},
-        {"a text chunk one byte larger", WithChunkBeforeIdat(good, "tEXt", std::vector<uint8_t>(platform::PNG_MAX_CHUNK + 1, 'x')), false},
+        {"a text chunk of the largest size",
+         WithChunkBeforeIdat(good, "tEXt", std::vector<uint8_t>(platform::PNG_MAX_CHUNK, 'x')), true},
+        {"a text chunk one byte larger",
+         WithChunkBeforeIdat(good, "tEXt", std::vector<uint8_t>(platform::PNG_MAX_CHUNK + 1, 'x')), false},
         {"a text chunk declaring 2 GiB", WithChunkBeforeIdat(good, "tEXt", text, 0x7FFFFFFF), false},
-        {"a text chunk declaring one byte past the file", WithChunkBeforeIdat(good, "tEXt", text, 1001 + static_cast<uint32_t>(good.size())), false},
+        {"a text chunk declaring one byte past the file",
+         WithChunkBeforeIdat(good, "tEXt", text, 1001 + static_cast<uint32_t>(good.size())), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,8 +1,8 @@
 // The gate for plain files: fopen_s (save.dat, the presence test of data.bin)
 // and whole-file reads (plain game paths, the script) open only regular files
 // and never wait while opening.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,7 +132,7 @@ TEST(PlainFiles, WholeReadsRefuseWhatIsNoFileOrTooLarge) {
         long long limit;
         bool reads;
     } cases[] = {
-        {path, 10, true},  {path, 9, false},   {scratch.Path("none"), 100, false},
+        {path, 10, true},   {path, 9, false},          {scratch.Path("none"), 100, false},
         {fifo, 100, false}, {"/dev/zero", 100, false}, {scratch.dir.string(), 100, false},
     };
     for (const Case& c : cases) {

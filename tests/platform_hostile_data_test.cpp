@@ -2,8 +2,8 @@
 // or script once opened ends in its own clear error and exit code, never in a
 // hang, and costs less than twice the memory of a normal start-up, as the game
 // process itself counts it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -194,9 +194,9 @@ std::vector<std::string> TextureNames() {
 
 // Every effect slot of the sample data.
 std::vector<std::string> EffectNames() {
-    return {"sound/jump.mp3",   "sound/star.mp3",   "sound/statusdown.mp3", "sound/itemblock.mp3",
-            "sound/hammer.mp3", "sound/pipe.mp3",   "sound/select1.mp3",    "sound/select2.mp3",
-            "sound/water.mp3",  "sound/wind.mp3",   "sound/heart.mp3",      "sound/poison.mp3",
+    return {"sound/jump.mp3",   "sound/star.mp3",        "sound/statusdown.mp3", "sound/itemblock.mp3",
+            "sound/hammer.mp3", "sound/pipe.mp3",        "sound/select1.mp3",    "sound/select2.mp3",
+            "sound/water.mp3",  "sound/wind.mp3",        "sound/heart.mp3",      "sound/poison.mp3",
             "sound/switch.mp3", "sound/switchcount.mp3", "sound/stageclear.mp3"};
 }
 
@@ -247,8 +247,8 @@ TEST(HostileData, EveryHoleEndsInItsOwnErrorWithinTwiceTheNormalMemory) {
          [](const std::string& f) {
              CopySampleData(f);
              std::string error;
-             ASSERT_TRUE(GrowEntryIntoHole(f + "/data.bin", ArchiveKey(), "texture/star.png", uint64_t(4) << 30,
-                                           false, &error))
+             ASSERT_TRUE(
+                 GrowEntryIntoHole(f + "/data.bin", ArchiveKey(), "texture/star.png", uint64_t(4) << 30, false, &error))
                  << error;
          },
          START_SCRIPT, 255, TEXTURE_FAILED},

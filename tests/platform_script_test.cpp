@@ -100,8 +100,7 @@ TEST_F(ScriptTest, InputFollowsTheFramesAndTheCloseSticks) {
     struct Frame {
         int z, enter, pad, message;
     } expected[] = {
-        {0, 0, 0x00, 0},  {1, 0, 0x10, 0}, {1, 0, 0x05, 0},
-        {0, 1, 0x05, -1}, {0, 0, 0x00, -1}, {0, 0, 0x00, -1},
+        {0, 0, 0x00, 0}, {1, 0, 0x10, 0}, {1, 0, 0x05, 0}, {0, 1, 0x05, -1}, {0, 0, 0x00, -1}, {0, 0, 0x00, -1},
     };
     for (int f = 1; f <= 6; ++f) {
         const Frame& want = expected[f - 1];
@@ -119,8 +118,9 @@ TEST_F(ScriptTest, InputFollowsTheFramesAndTheCloseSticks) {
 TEST_F(ScriptTest, OverlappingRangesHoldUntilTheLastOfThemEnds) {
     // Two ranges of one key overlap and one is nested; pad bits are shared by
     // ranges that end at different frames; a range may end at the largest frame.
-    Begin("key z 2 6\nkey z 4 9\nkey z 5 5\nkey left 3 3\n"
-          "pad 0x11 2 4\npad 0x01 3 7\npad 0x800 7 2147483647\n");
+    Begin(
+        "key z 2 6\nkey z 4 9\nkey z 5 5\nkey left 3 3\n"
+        "pad 0x11 2 4\npad 0x01 3 7\npad 0x800 7 2147483647\n");
     struct Frame {
         int z, left, pad;
     } expected[] = {
@@ -169,8 +169,9 @@ TEST_F(ScriptTest, MessageBoxesTakeQueuedAnswersAndLogOneLineEach) {
     const unsigned question = MB_TOPMOST | MB_ICONINFORMATION | MB_YESNO;
     const unsigned error = MB_TOPMOST | MB_ICONERROR;
     const wchar_t* title = L"ぬるぺこ大冒険";
-    EXPECT_EQ(MessageBoxW(GetMainWindowHandle(), L"操作方法を選択してください。\nはいボタンはキーボード", title, question),
-              IDYES);
+    EXPECT_EQ(
+        MessageBoxW(GetMainWindowHandle(), L"操作方法を選択してください。\nはいボタンはキーボード", title, question),
+        IDYES);
     EXPECT_EQ(MessageBoxW(nullptr, L"フルスクリーンモードの切り替えに失敗しました。", title, error), 1);
     EXPECT_EQ(MessageBoxW(nullptr, L"フルスクリーンモードにしますか？", title, question), IDNO);
     EXPECT_EQ(MessageBoxW(nullptr, L"フルスクリーンモードにしますか？", title, question), 0);

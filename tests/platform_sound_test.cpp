@@ -1,8 +1,8 @@
 // Sound handles: decoding from the archive, voices, volume, duplicates, the log.
 // The fixtures are made here: tones written as WAV, and MP3s encoded with lame.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <lame/lame.h>
+#include <unistd.h>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <cwchar>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -246,11 +246,8 @@ TEST_F(Sound, DecodedLengthFollowsTheSource) {
         int tolerance;
     };
     const Case cases[] = {
-        {L"data/bgm/title.mp3", 1000, 30},
-        {L"data/sound/low.mp3", 1000, 30},  // 22050 Hz, resampled on decoding
-        {L"data/sound/mono22k.wav", 1500, 1},
-        {L"data/sound/long.wav", 5000, 1},
-        {L"DATA\\Sound\\Short.WAV", 80, 1},
+        {L"data/bgm/title.mp3", 1000, 30},    {L"data/sound/low.mp3", 1000, 30},  // 22050 Hz, resampled on decoding
+        {L"data/sound/mono22k.wav", 1500, 1}, {L"data/sound/long.wav", 5000, 1}, {L"DATA\\Sound\\Short.WAV", 80, 1},
     };
     for (const Case& c : cases) {
         int handle = LoadSoundMem(c.path, 1);
@@ -430,11 +427,9 @@ TEST_F(Sound, ArchiveCutUnderAStreamingTrackEndsIt) {
 
 TEST_F(Sound, BadDataFailsOnlyItsOwnHandle) {
     const wchar_t* bad[] = {
-        L"data/bad/empty.mp3",  L"data/bad/noise.mp3",     L"data/bad/syncnoise.mp3",
-        L"data/bad/id3only.mp3", L"data/bad/cut4.mp3",     L"data/bad/cut100.mp3",
-        L"data/bad/longcut100.mp3",
-        L"data/bad/cutheader.wav", L"data/bad/riffnoise.wav", L"data/bad/missing.mp3",
-        L"data/sound/long.wav/x", L"",
+        L"data/bad/empty.mp3",     L"data/bad/noise.mp3",   L"data/bad/syncnoise.mp3",  L"data/bad/id3only.mp3",
+        L"data/bad/cut4.mp3",      L"data/bad/cut100.mp3",  L"data/bad/longcut100.mp3", L"data/bad/cutheader.wav",
+        L"data/bad/riffnoise.wav", L"data/bad/missing.mp3", L"data/sound/long.wav/x",   L"",
     };
     for (const wchar_t* path : bad) EXPECT_EQ(LoadSoundMem(path, 3), -1) << path;
     EXPECT_EQ(LoadSoundMem(nullptr, 3), -1);
@@ -462,9 +457,8 @@ TEST_F(Sound, SoundsBeyondWhatTheGameNeedsFailToLoad) {
     // Decoded whole, a sound may last 30 s; streamed, ten minutes. A WAV
     // whose data chunk declares more than the file holds is broken.
     const std::pair<const wchar_t*, bool> cases[] = {
-        {L"data/budget/29s.wav", true},    {L"data/budget/31s.wav", false},
-        {L"data/budget/list.wav", true},   {L"data/bad/hugedata.wav", false},
-        {L"data/budget/9min.mp3", true},   {L"data/budget/11min.mp3", false},
+        {L"data/budget/29s.wav", true},    {L"data/budget/31s.wav", false}, {L"data/budget/list.wav", true},
+        {L"data/bad/hugedata.wav", false}, {L"data/budget/9min.mp3", true}, {L"data/budget/11min.mp3", false},
     };
     for (const auto& [path, loads] : cases) {
         std::string narrow(path, path + std::wcslen(path));
@@ -487,7 +481,10 @@ TEST_F(Sound, InvalidHandlesAreIgnoredEverywhere) {
     logLines.clear();
 
     const int handles[] = {
-        0, -1, 1, stale,
+        0,
+        -1,
+        1,
+        stale,
         platform::MakeHandle(platform::HANDLE_GRAPH, platform::HandleGeneration(fresh), platform::HandleSlot(fresh)),
         platform::MakeHandle(platform::HANDLE_SOUND, 7, 999),
     };
@@ -622,12 +619,9 @@ TEST_F(Sound, LogsPlayStopAndVolumeWithTheLoadedPath) {
     InitSoundMem();
     PlaySoundMem(music, DX_PLAYTYPE_BACK, TRUE);
     const std::vector<std::string> expected = {
-        "play data/bgm/title.mp3 loop",
-        "volume data/bgm/title.mp3 160",
-        "volume data/bgm/title.mp3 255",
-        "stop data/bgm/title.mp3",
-        "stop data/bgm/title.mp3",
-        "play data/sound/\xE3\x82\xB8\xE3\x83\xA3\xE3\x83\xB3\xE3\x83\x97.wav back",
+        "play data/bgm/title.mp3 loop",  "volume data/bgm/title.mp3 160",
+        "volume data/bgm/title.mp3 255", "stop data/bgm/title.mp3",
+        "stop data/bgm/title.mp3",       "play data/sound/\xE3\x82\xB8\xE3\x83\xA3\xE3\x83\xB3\xE3\x83\x97.wav back",
     };
     EXPECT_EQ(logLines, expected);
 }

@@ -72,8 +72,8 @@ protected:
 };
 
 TEST_F(Text, MeasuredWidthIsTheDrawnExtent) {
-    const wchar_t* texts[] = {L"A", L"はい", L"ステージ:1-1", L"コンティニューするかい？", L"▼", L">                  <",
-                              L"体力！？％"};
+    const wchar_t* texts[] = {
+        L"A", L"はい", L"ステージ:1-1", L"コンティニューするかい？", L"▼", L">                  <", L"体力！？％"};
     for (size_t i = 0; i < fonts.size(); ++i) {
         int font = fonts[i];
         for (const wchar_t* text : texts) {
@@ -201,8 +201,8 @@ TEST_F(Text, InvalidHandlesAreIgnored) {
     ASSERT_GT(fresh, 0);
     ASSERT_NE(fresh, stale);
     int wrongSlot = platform::MakeHandle(platform::HANDLE_FONT, platform::HandleGeneration(fresh), 200);
-    int graph = platform::MakeHandle(platform::HANDLE_GRAPH, platform::HandleGeneration(fresh),
-                                     platform::HandleSlot(fresh));
+    int graph =
+        platform::MakeHandle(platform::HANDLE_GRAPH, platform::HandleGeneration(fresh), platform::HandleSlot(fresh));
     for (int handle : {0, -1, stale, wrongSlot, graph}) {
         SCOPED_TRACE(handle);
         EXPECT_EQ(GetDrawStringWidthToHandle(L"はい", 2, handle), 0);
@@ -218,7 +218,8 @@ TEST_F(Text, InvalidHandlesAreIgnored) {
 TEST_F(Text, FormattedTextIsTheExpandedText) {
     const wchar_t* code = L"3-2";
     EXPECT_EQ(GetDrawFormatStringWidthToHandle(fonts[3], L"ステージ:%s", code), Width(fonts[3], L"ステージ:3-2"));
-    EXPECT_EQ(GetDrawFormatStringWidthToHandle(font24, L"読み込み中... %.0f％", 42.4), Width(font24, L"読み込み中... 42％"));
+    EXPECT_EQ(GetDrawFormatStringWidthToHandle(font24, L"読み込み中... %.0f％", 42.4),
+              Width(font24, L"読み込み中... 42％"));
     DrawFormatStringToHandle(18, 18, WHITE, font24, L"%sの体力:", L"ボス");
     ASSERT_FALSE(InkOn(BLACK).Empty());
     std::vector<uint32_t> formatted(backBuffer, backBuffer + SCREEN_WIDTH * SCREEN_HEIGHT);
@@ -290,7 +291,9 @@ TEST(WideToUtf8, ConvertsEveryScalarAndReplacesTheRest) {
         {L"é▼", "\xC3\xA9\xE2\x96\xBC"},
         {std::wstring(1, static_cast<wchar_t>(0x1F600)), "\xF0\x9F\x98\x80"},
         {std::wstring{static_cast<wchar_t>(0xD800), L'a', static_cast<wchar_t>(0x110000), static_cast<wchar_t>(-1)},
-         "\xEF\xBF\xBD" "a" "\xEF\xBF\xBD\xEF\xBF\xBD"},
+         "\xEF\xBF\xBD"
+         "a"
+         "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {L"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::WideToUtf8(c.text), c.utf8);

@@ -17,15 +17,15 @@ const char* const KEYBOARD_WINDOWED = "answer yes\nanswer no\n";
 TEST(Fade, FadeInRunsFiftyTwoFramesAndEndsFullyClear) {
     std::string folder = MakeTestFolder("fade-in");
     CopySampleData(folder);
-    GameRun run = RunGameScript(folder, ThroughTitle(std::string(KEYBOARD_WINDOWED) +
-                                                         "shot 2 first.png\nshot 52 before-last.png\n"
-                                                         "shot 53 last.png\nshot 150 banner.png\nlimit 150\n"));
+    GameRun run = RunGameScript(
+        folder, ThroughTitle(std::string(KEYBOARD_WINDOWED) + "shot 2 first.png\nshot 52 before-last.png\n"
+                                                              "shot 53 last.png\nshot 150 banner.png\nlimit 150\n"));
     ASSERT_EQ(run.exitCode, 3) << run.stderrText;
     EXPECT_LE(BrightestChannel(Shot(run, "first.png")), 6);  // alpha 250: all but black
     platform::DecodedPng beforeLast = Shot(run, "before-last.png");
     platform::DecodedPng last = Shot(run, "last.png");
     EXPECT_GT(BrightestChannel(last), 100);
-    EXPECT_EQ(beforeLast.pixels, last.pixels);  // alpha 0 and -5: both fully clear
+    EXPECT_EQ(beforeLast.pixels, last.pixels);               // alpha 0 and -5: both fully clear
     EXPECT_NE(Shot(run, "banner.png").pixels, last.pixels);  // the intro banner follows the fade
 }
 
@@ -34,8 +34,8 @@ TEST(Fade, LeavingThroughThePauseScreenFadesOutToBlack) {
     CopySampleData(folder);
     // Pause at 400, the title key at 402: the fade-out runs in frames 402 to 453.
     GameRun run = RunGameScript(folder, ThroughTitle(std::string(KEYBOARD_WINDOWED) +
-                                                         "key tab 400\nkey t 402\nshot 402 first.png\n"
-                                                         "shot 452 before-last.png\nshot 453 last.png\nlimit 453\n"));
+                                                     "key tab 400\nkey t 402\nshot 402 first.png\n"
+                                                     "shot 452 before-last.png\nshot 453 last.png\nlimit 453\n"));
     ASSERT_EQ(run.exitCode, 3) << run.stderrText;
     EXPECT_GT(BrightestChannel(Shot(run, "first.png")), 100);
     EXPECT_EQ(BrightestChannel(Shot(run, "before-last.png")), 0);

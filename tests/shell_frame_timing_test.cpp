@@ -35,7 +35,7 @@ TEST_F(FrameTiming, FramesEndOnTheSixtiethsOfTheWindow) {
 
 TEST_F(FrameTiming, ALateFrameIsFollowedByFramesWithoutWaits) {
     int start = GetNowCount();
-    RunFrame(1);                        // ends at 16
+    RunFrame(1);                         // ends at 16
     int lateEnd = RunFrame(60) - start;  // its work alone runs to 76
     EXPECT_EQ(lateEnd, 76);
     // Frames 3 and 4 are due at 50 and 66: both run at once.

@@ -93,8 +93,11 @@ TEST_F(Hud, HeartsInTwoRowsAndTheLifeCutToZeroToTwenty) {
 TEST_F(Hud, TheStarGaugeShowsTheWayToTheNextLife) {
     struct Case {
         int difficulty, stars, width;
-    } cases[] = {{DIFFICULTY_EASY, 69, 252}, {DIFFICULTY_HARD, 0, 0}, {DIFFICULTY_NORMAL, 50, 128},
-                 {DIFFICULTY_HARD, 149, 254}, {DIFFICULTY_EASY, 200, 256}};
+    } cases[] = {{DIFFICULTY_EASY, 69, 252},
+                 {DIFFICULTY_HARD, 0, 0},
+                 {DIFFICULTY_NORMAL, 50, 128},
+                 {DIFFICULTY_HARD, 149, 254},
+                 {DIFFICULTY_EASY, 200, 256}};
     for (const Case& c : cases) {
         SetUp();
         difficulty = c.difficulty;

@@ -82,8 +82,8 @@ TEST_F(PipeWarp, TheWindFollowsTheZoneLastTouched) {
         int zone, windBefore;
         int windAfter, spriteX, passes;
     } cases[] = {
-        {0, WIND_BLOW_LEFT, WIND_OFF, 123, 2},   // into a calm area: the wind stops
-        {1, WIND_OFF, WIND_BLOW_LEFT, 640, 0},   // into a windy one: the gusts restart at the right edge
+        {0, WIND_BLOW_LEFT, WIND_OFF, 123, 2},        // into a calm area: the wind stops
+        {1, WIND_OFF, WIND_BLOW_LEFT, 640, 0},        // into a windy one: the gusts restart at the right edge
         {1, WIND_BLOW_LEFT, WIND_BLOW_LEFT, 123, 2},  // windy to windy: the cycle goes on
         {1, WIND_IDLE, WIND_IDLE, 123, 2},
     };
@@ -103,8 +103,8 @@ TEST_F(PipeWarp, TheWarpRunsBetweenTwoFadesStopsTheSwitchesAndClampsTheCamera) {
         float destX, destY;
         float scrollX, scrollY;
     } cases[] = {
-        {3200, 960, 304 - 3216, 240 - 896},  // mid-map: centred
-        {32, 160, 0, 0},                     // near the top-left corner: clamped to the map
+        {3200, 960, 304 - 3216, 240 - 896},    // mid-map: centred
+        {32, 160, 0, 0},                       // near the top-left corner: clamped to the map
         {6368, 1920, 640 - 6400, 480 - 1920},  // the bottom-right corner
     };
     for (const Case& c : cases) {

@@ -59,8 +59,8 @@ TEST_F(SampleStages, EveryStageOpensOnItsOwnBackground) {
         std::vector<uint32_t> frame(platform::backBuffer, platform::backBuffer + 640 * 480);
         ASSERT_EQ(backgroundIndex, stageDefinitions[stage].backgroundIndex) << stage;
         // The picture each background index stands for; 0 shows the cleared screen.
-        const int pictures[10] = {-1, TEX_BG_00, TEX_BG_01, TEX_BG_02, TEX_BG_03, TEX_BG_04,
-                                  TEX_BG_05, TEX_BG_06, TEX_BG_07, TEX_BG_08};
+        const int pictures[10] = {-1,        TEX_BG_00, TEX_BG_01, TEX_BG_02, TEX_BG_03,
+                                  TEX_BG_04, TEX_BG_05, TEX_BG_06, TEX_BG_07, TEX_BG_08};
         ClearDrawScreen();
         int index = stageDefinitions[stage].backgroundIndex;
         if (index > 0 && index < 9) DrawGraph(0, 0, textureHandles[pictures[index]], TRUE);
@@ -116,8 +116,8 @@ TEST_F(SampleStages, EveryMapLoadsOnEveryDifficultyWithoutLosingAnObject) {
 }
 
 TEST_F(SampleStages, EveryStageRowHasItsPictureAndItsMusic) {
-    const int pictures[10] = {-1, TEX_BG_00, TEX_BG_01, TEX_BG_02, TEX_BG_03, TEX_BG_04,
-                              TEX_BG_05, TEX_BG_06, TEX_BG_07, TEX_BG_08};
+    const int pictures[10] = {-1,        TEX_BG_00, TEX_BG_01, TEX_BG_02, TEX_BG_03,
+                              TEX_BG_04, TEX_BG_05, TEX_BG_06, TEX_BG_07, TEX_BG_08};
     for (int stage = 1; stage <= STAGE_COUNT; stage++) {
         const StageDefinition& row = stageDefinitions[stage];
         ASSERT_GE(row.backgroundIndex, 0) << stage;

@@ -37,8 +37,29 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 
 // A valid record with its own values, so a load can be told from the defaults.
 Bytes SampleBytes(uint16_t version = 0x0120) {
-    return {'S', 'A', 'V', 'E', 'N', 'P', 'K', '0', static_cast<uint8_t>(version & 0xFF), static_cast<uint8_t>(version >> 8),
-            5, 12, 21, 0xFB, 100, 3, 7, 0, 149, 0, 1, 1, 0};
+    return {'S',
+            'A',
+            'V',
+            'E',
+            'N',
+            'P',
+            'K',
+            '0',
+            static_cast<uint8_t>(version & 0xFF),
+            static_cast<uint8_t>(version >> 8),
+            5,
+            12,
+            21,
+            0xFB,
+            100,
+            3,
+            7,
+            0,
+            149,
+            0,
+            1,
+            1,
+            0};
 }
 
 // Runs `work` in a child process, in this folder, and gives its exit code and
@@ -214,14 +235,15 @@ TEST_P(DamagedSave, EndsWithTheSaveMessageAndLeavesTheFileAlone) {
     EXPECT_EQ(ReadFileBytes("save.dat"), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DamagedSave,
-    testing::Values(DamagedCase{"signature_first_byte", 0, 's'}, DamagedCase{"signature_last_byte", 7, '1'},
-                    DamagedCase{"version_01FF", 8, 0xFF}, DamagedCase{"version_0121", 8, 0x21},
-                    DamagedCase{"version_high_byte", 9, 0x02}, DamagedCase{"fifteen_bytes", 15, -1},
-                    DamagedCase{"one_byte", 1, -1}, DamagedCase{"twenty_two_bytes", 22, -1},
-                    DamagedCase{"stage_zero", 10, 0}, DamagedCase{"stage_twenty_two", 12, 22}),
-    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, DamagedSave,
+                         testing::Values(DamagedCase{"signature_first_byte", 0, 's'},
+                                         DamagedCase{"signature_last_byte", 7, '1'},
+                                         DamagedCase{"version_01FF", 8, 0xFF}, DamagedCase{"version_0121", 8, 0x21},
+                                         DamagedCase{"version_high_byte", 9, 0x02},
+                                         DamagedCase{"fifteen_bytes", 15, -1}, DamagedCase{"one_byte", 1, -1},
+                                         DamagedCase{"twenty_two_bytes", 22, -1}, DamagedCase{"stage_zero", 10, 0},
+                                         DamagedCase{"stage_twenty_two", 12, 22}),
+                         [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFile, VersionBelowTheFirstIsRefused) {
     Bytes bytes = SampleBytes(0x00FF);

@@ -79,7 +79,7 @@ TEST_F(Bookkeeping, ANormalClearUnlocksStoresAndGoesOnWithoutTheTitle) {
     EXPECT_EQ(reachedStage[1], 8);
     EXPECT_EQ(currentStage[1], 8);
     Bytes expected = SaveBytes(8);
-    expected[14] = 9;   // the life and stars the stage left
+    expected[14] = 9;  // the life and stars the stage left
     expected[17] = 50;
     EXPECT_EQ(ReadFileBytes("save.dat"), expected);
     EXPECT_EQ(rollFrames, 0);
@@ -117,10 +117,10 @@ TEST_F(Bookkeeping, TheRollsLengthWithTheSpeedUpAndWithoutMusic) {
         int music;
         int frames;
     };
-    for (Case c : {Case{"key z 1 5000\n", INPUT_KEYBOARD, 1, 1040}, Case{"key return 1 5000\n", INPUT_KEYBOARD, 1, 1040},
-                   Case{"key z 1 5000\nkey return 1 5000\n", INPUT_KEYBOARD, 1, 1040},
-                   Case{"joypads 1\npad 0x10 1 5000\n", INPUT_CONTROLLER, 1, 1040},
-                   Case{"", INPUT_KEYBOARD, 0, 3680}}) {
+    for (Case c :
+         {Case{"key z 1 5000\n", INPUT_KEYBOARD, 1, 1040}, Case{"key return 1 5000\n", INPUT_KEYBOARD, 1, 1040},
+          Case{"key z 1 5000\nkey return 1 5000\n", INPUT_KEYBOARD, 1, 1040},
+          Case{"joypads 1\npad 0x10 1 5000\n", INPUT_CONTROLLER, 1, 1040}, Case{"", INPUT_KEYBOARD, 0, 3680}}) {
         inputDevice = c.device;
         WriteFile("save.dat", SaveBytes(20));
         AccessSaveFile(SAVE_LOAD);

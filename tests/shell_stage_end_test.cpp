@@ -44,9 +44,9 @@ TEST(StageEnd, AStageWalkedToItsGoalShowsTheBannerAndGoesOn) {
     map.Set(1, 12, 12, 21);
     WriteAlteredArchive(folder, {}, "map/map111.fmf", map.Bytes());
     std::string play = std::to_string(PLAY_STARTS);
-    GameRun run = RunGameScript(
-        folder, ThroughTitle(std::string(KEYBOARD_WINDOWED) + "key right " + play + " 420\nshot 330 before.png\n"
-                             "shot 500 banner.png\nlimit 700\n"));
+    GameRun run = RunGameScript(folder, ThroughTitle(std::string(KEYBOARD_WINDOWED) + "key right " + play +
+                                                     " 420\nshot 330 before.png\n"
+                                                     "shot 500 banner.png\nlimit 700\n"));
     ASSERT_EQ(run.exitCode, 3) << run.stderrText;
     // The clear sound once, with the stage music stopped right after it.
     size_t clear = LineIndex(run, "play data/sound/stageclear.mp3 back");
@@ -72,9 +72,9 @@ TEST(StageEnd, AGameOverRefusedAtThePromptGoesBackToTheTitle) {
     WriteAlteredArchive(folder, {}, "map/map111.fmf", map.Bytes());
     // Right held from the start of play moves the prompt's cursor to いいえ
     // at once; Return comes later, so the prompt stays on screen a while.
-    GameRun run = RunGameScript(
-        folder, ThroughTitle(std::string(KEYBOARD_WINDOWED) + "key right 300 1500\nkey return 1400 1500\n"
-                             "shot 1350 prompt.png\nlimit 1800\n"));
+    GameRun run =
+        RunGameScript(folder, ThroughTitle(std::string(KEYBOARD_WINDOWED) + "key right 300 1500\nkey return 1400 1500\n"
+                                                                            "shot 1350 prompt.png\nlimit 1800\n"));
     ASSERT_EQ(run.exitCode, 3) << run.stderrText;
     size_t lost = LineIndex(run, "play data/sound/poison.mp3");
     ASSERT_LT(lost, run.log.size());

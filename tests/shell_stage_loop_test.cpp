@@ -59,8 +59,8 @@ protected:
         // sounds load before the start, so they load silent.
         DxLib_End();
         ASSERT_TRUE(platform::test::BeginHeadless(""));
-        LoadLoggedSounds("shell_stage_loop_test", {{"map/map211.fmf", StageMap().Bytes()},
-                                                   {"map/map244.fmf", StageMap().Bytes()}});
+        LoadLoggedSounds("shell_stage_loop_test",
+                         {{"map/map211.fmf", StageMap().Bytes()}, {"map/map244.fmf", StageMap().Bytes()}});
         LoadColouredTiles();
         textureHandles[0] = LoadPlainGraph(256, 320, PLAYER_COLOUR);
         textureHandles[8] = LoadPlainGraph(32, 64, FLAG_COLOUR);
@@ -101,9 +101,9 @@ TEST_F(PlayFrame, DrawsFlagBackLayerPlayerAndFrontLayerInThatOrderAfterTheCamera
     EXPECT_FLOAT_EQ(scrollX, -326.95f);
     EXPECT_EQ(Pixel(313, 250), PLAYER_COLOUR);
     EXPECT_EQ(Pixel(312, 250), 0u);
-    EXPECT_EQ(Pixel(320, 250), PLAYER_COLOUR);    // over the back layer
-    EXPECT_EQ(Pixel(320, 280), TileColour(12));   // under the front layer
-    EXPECT_EQ(Pixel(80, 250), TileColour(178));   // the back layer covers the flag
+    EXPECT_EQ(Pixel(320, 250), PLAYER_COLOUR);   // over the back layer
+    EXPECT_EQ(Pixel(320, 280), TileColour(12));  // under the front layer
+    EXPECT_EQ(Pixel(80, 250), TileColour(178));  // the back layer covers the flag
     EXPECT_EQ(Pixel(95, 250), FLAG_COLOUR);
     EXPECT_EQ(Pixel(80, 290), FLAG_COLOUR);
     EXPECT_EQ(Pixel(630, 300), 0u);  // the frame began with a cleared screen
@@ -174,7 +174,7 @@ TEST_F(PlayFrame, CollisionFollowsThePlayersMoveButNotInAPipeOrDuringAReturn) {
         fellIntoHazard = c.hazard;
         lastLandX = 640.0f;  // a return heads straight up, far from here
         lastLandY = 0.0f;
-        playerInWater = 7;   // every collision call starts by clearing it
+        playerInWater = 7;  // every collision call starts by clearing it
         RunPlayFrame();
         EXPECT_EQ(playerInWater != 7, c.collides) << c.warp << " " << c.hazard;
     }
@@ -187,10 +187,9 @@ TEST_F(PlayFrame, TheGoalBoxStartsTheClearOnceWithItsSoundAndStopsTheStageMusic)
         int pausedFlag, running;
         bool inside;
     } cases[] = {
-        {968.0f, 200.0f, 0, 1, false}, {968.5f, 200.0f, 0, 1, true},   {1159.5f, 200.0f, 0, 1, true},
-        {1160.0f, 200.0f, 0, 1, false}, {1050.0f, 36.0f, 0, 1, false}, {1050.0f, 36.5f, 0, 1, true},
-        {1050.0f, 419.5f, 0, 1, true},  {1050.0f, 420.0f, 0, 1, false},
-        {1050.0f, 200.0f, 1, 1, true},  // while paused
+        {968.0f, 200.0f, 0, 1, false},  {968.5f, 200.0f, 0, 1, true},   {1159.5f, 200.0f, 0, 1, true},
+        {1160.0f, 200.0f, 0, 1, false}, {1050.0f, 36.0f, 0, 1, false},  {1050.0f, 36.5f, 0, 1, true},
+        {1050.0f, 419.5f, 0, 1, true},  {1050.0f, 420.0f, 0, 1, false}, {1050.0f, 200.0f, 1, 1, true},  // while paused
         {1050.0f, 200.0f, 0, 0, true},  // while the intro banner runs
     };
     for (const Case& c : cases) {
@@ -224,8 +223,8 @@ TEST_F(PlayFrame, ABossDefeatStartsTheClearOnceAndNotAfterTheGoal) {
         int clearBefore;
         int sounds;
     } cases[] = {
-        {{-1, 0, 0, 0}, CLEAR_NONE, 1},  {{0, 0, 0, -1}, CLEAR_NONE, 1},  {{0, -1, -1, 0}, CLEAR_NONE, 1},
-        {{1, 1, 1, 1}, CLEAR_NONE, 0},   {{0, 0, -1, 0}, CLEAR_DESCENDING, 0},
+        {{-1, 0, 0, 0}, CLEAR_NONE, 1}, {{0, 0, 0, -1}, CLEAR_NONE, 1},       {{0, -1, -1, 0}, CLEAR_NONE, 1},
+        {{1, 1, 1, 1}, CLEAR_NONE, 0},  {{0, 0, -1, 0}, CLEAR_DESCENDING, 0},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -334,20 +333,48 @@ TEST(ResetPlayState, SetsEveryValueOfTheListAndTheDemoKeepsItsTwo) {
         int* value;
         int atStage, atDemo;
     } ints[] = {
-        {&cameraFollow, 1, 1},         {&itemCount, 0, 0},       {&flyingStarCount, 0, 0},
-        {&blueStarCount, 0, 0},        {&stageRunning, 0, 1},    {&introPhase, INTRO_SLIDE_IN, INTRO_SLIDE_IN},
-        {&introOffsetX, 640, 640},     {&introHoldFrames, 0, 0}, {&pipeContactBits, 0, 0},
-        {&pipeFrames, 0, 0},           {&airTick, 0, 0},         {&airGauge, 256, 256},
-        {&playerInWater, 0, 0},        {&clearState, 0, 0},      {&clearOffset, 0, 0},
-        {&gameOverState, 0, 0},        {&continueTimer, 0, 0},   {&playerFacing, 0, 0},
-        {&continueCursor, 0, 0},       {&starSwitchState, 0, 0}, {&playerCaught, 0, 0},
-        {&escapePressCount, 0, 0},     {&playerInvincible, 0, 0}, {&playerInvincibleTimer, 0, 0},
-        {&playerSlowed, 0, 0},         {&windSpriteX, 0, 0},     {&windSpriteY, 0, 0},
-        {&windPassCount, 0, 0},        {&windState, WIND_IDLE, WIND_IDLE}, {&windZone, 0, 0},
-        {&hasFirePower, 0, 0},         {&toggleSwitch, 0, 0},    {&hasAirItem, 0, 0},
-        {&fellIntoHazard, 0, 0},       {&warpState, 0, KEPT},    {&hasJumpItem, 0, KEPT},
-        {&playerAnimFrame, 0, 0},      {&pulseDirection, 0, 0},  {&blinkTimer, 0, 0},
-        {&barrierActive, 0, 0},        {&barrierCooldown, 0, 0}, {&barrierHits, 0, 0},
+        {&cameraFollow, 1, 1},
+        {&itemCount, 0, 0},
+        {&flyingStarCount, 0, 0},
+        {&blueStarCount, 0, 0},
+        {&stageRunning, 0, 1},
+        {&introPhase, INTRO_SLIDE_IN, INTRO_SLIDE_IN},
+        {&introOffsetX, 640, 640},
+        {&introHoldFrames, 0, 0},
+        {&pipeContactBits, 0, 0},
+        {&pipeFrames, 0, 0},
+        {&airTick, 0, 0},
+        {&airGauge, 256, 256},
+        {&playerInWater, 0, 0},
+        {&clearState, 0, 0},
+        {&clearOffset, 0, 0},
+        {&gameOverState, 0, 0},
+        {&continueTimer, 0, 0},
+        {&playerFacing, 0, 0},
+        {&continueCursor, 0, 0},
+        {&starSwitchState, 0, 0},
+        {&playerCaught, 0, 0},
+        {&escapePressCount, 0, 0},
+        {&playerInvincible, 0, 0},
+        {&playerInvincibleTimer, 0, 0},
+        {&playerSlowed, 0, 0},
+        {&windSpriteX, 0, 0},
+        {&windSpriteY, 0, 0},
+        {&windPassCount, 0, 0},
+        {&windState, WIND_IDLE, WIND_IDLE},
+        {&windZone, 0, 0},
+        {&hasFirePower, 0, 0},
+        {&toggleSwitch, 0, 0},
+        {&hasAirItem, 0, 0},
+        {&fellIntoHazard, 0, 0},
+        {&warpState, 0, KEPT},
+        {&hasJumpItem, 0, KEPT},
+        {&playerAnimFrame, 0, 0},
+        {&pulseDirection, 0, 0},
+        {&blinkTimer, 0, 0},
+        {&barrierActive, 0, 0},
+        {&barrierCooldown, 0, 0},
+        {&barrierHits, 0, 0},
         {&barrierAnimFrame, 0, 0},
     };
     float* floats[] = {&playerVelX, &playerVelY, &walkDistance};

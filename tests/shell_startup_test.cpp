@@ -8,7 +8,8 @@
 
 namespace {
 
-const char* const NO_DATA_TEXT = "data.bin ファイルが見つかりませんでした。\\nゲームを動作させるにはdata.bin のファイルが必要です。";
+const char* const NO_DATA_TEXT =
+    "data.bin ファイルが見つかりませんでした。\\nゲームを動作させるにはdata.bin のファイルが必要です。";
 const char* const INPUT_QUESTION = "msgbox 40044 ";
 const char* const NO_PAD_WARNING = "msgbox 40010 1 ゲームコントローラーを認識できませんでした。";
 
@@ -39,22 +40,23 @@ TEST_P(StartUp, EndsAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StartUp,
-    testing::Values(
-        StartCase{"no_data_bin", "limit 100\n", false, 255, std::string("msgbox 40010 1 ") + NO_DATA_TEXT,
-                  INPUT_QUESTION},
-        StartCase{"library_start_fails", "initfail\nlimit 100\n", true, 255, "msgbox 40010 1 Direct3Dの初期化に失敗しました。",
-                  INPUT_QUESTION},
-        StartCase{"keyboard_windowed", "answer yes\nanswer no\nkey escape 20 400\nlimit 2000\n", true, 0,
-                  "msgbox 40044 7 フルスクリーンモードにしますか？", NO_PAD_WARNING},
-        StartCase{"keyboard_fullscreen", "answer yes\nanswer yes\nkey escape 20 400\nlimit 2000\n", true, 0,
-                  "msgbox 40044 6 フルスクリーンモードにしますか？", "msgbox 40010 1 フルスクリーンモードの切り替えに失敗しました。"},
-        StartCase{"controller_without_pad", "answer no\nanswer no\nkey escape 20 400\nlimit 2000\n", true, 0,
-                  NO_PAD_WARNING, ""},
-        StartCase{"controller_with_pad", "joypads 1\nanswer no\nanswer no\nkey escape 20 400\nlimit 2000\n", true, 0,
-                  "msgbox 40044 7 操作方法を選択してください。", NO_PAD_WARNING},
-        StartCase{"questions_dismissed", "key escape 20 400\nlimit 2000\n", true, 0,
-                  "msgbox 40044 0 フルスクリーンモードにしますか？", NO_PAD_WARNING},
-        StartCase{"window_closed_in_play", "answer yes\nanswer no\nclose 30\nlimit 2000\n", true, 0, "exit 0", ""}),
+    testing::Values(StartCase{"no_data_bin", "limit 100\n", false, 255, std::string("msgbox 40010 1 ") + NO_DATA_TEXT,
+                              INPUT_QUESTION},
+                    StartCase{"library_start_fails", "initfail\nlimit 100\n", true, 255,
+                              "msgbox 40010 1 Direct3Dの初期化に失敗しました。", INPUT_QUESTION},
+                    StartCase{"keyboard_windowed", "answer yes\nanswer no\nkey escape 20 400\nlimit 2000\n", true, 0,
+                              "msgbox 40044 7 フルスクリーンモードにしますか？", NO_PAD_WARNING},
+                    StartCase{"keyboard_fullscreen", "answer yes\nanswer yes\nkey escape 20 400\nlimit 2000\n", true, 0,
+                              "msgbox 40044 6 フルスクリーンモードにしますか？",
+                              "msgbox 40010 1 フルスクリーンモードの切り替えに失敗しました。"},
+                    StartCase{"controller_without_pad", "answer no\nanswer no\nkey escape 20 400\nlimit 2000\n", true,
+                              0, NO_PAD_WARNING, ""},
+                    StartCase{"controller_with_pad", "joypads 1\nanswer no\nanswer no\nkey escape 20 400\nlimit 2000\n",
+                              true, 0, "msgbox 40044 7 操作方法を選択してください。", NO_PAD_WARNING},
+                    StartCase{"questions_dismissed", "key escape 20 400\nlimit 2000\n", true, 0,
+                              "msgbox 40044 0 フルスクリーンモードにしますか？", NO_PAD_WARNING},
+                    StartCase{"window_closed_in_play", "answer yes\nanswer no\nclose 30\nlimit 2000\n", true, 0,
+                              "exit 0", ""}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 // With no display SDL would quietly pick a driver that shows nothing and the

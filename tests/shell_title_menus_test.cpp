@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 Bytes SaveBytes(uint8_t reachedEasy, int8_t lifeEasy, uint8_t starsEasy) {
-    return {'S', 'A', 'V', 'E', 'N', 'P', 'K', '0', 0x20, 0x01, reachedEasy, 1, 1, static_cast<uint8_t>(lifeEasy), 6, 6,
-            starsEasy, 0, 0, 1, 1, 0, 0};
+    return {'S', 'A', 'V',       'E', 'N', 'P', 'K', '0', 0x20, 0x01, reachedEasy, 1, 1, static_cast<uint8_t>(lifeEasy),
+            6,   6,   starsEasy, 0,   0,   1,   1,   0,   0};
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
@@ -241,9 +241,8 @@ TEST_F(StageSelect, TheHighestStageStartsAtOnce) {
 TEST_F(StageSelect, AStageNotReachedIsRefusedFor91FramesWhileTheCursorAndBackWork) {
     Open(4);
     int refusedFrames = 0;
-    RunMenus("key down 1\nkey return 3\nkey up 10\nkey down 20\n", 200, [&](int) {
-        refusedFrames += menuScreen == MENU_NOT_SELECTABLE || notSelectableTimer > 0;
-    });
+    RunMenus("key down 1\nkey return 3\nkey up 10\nkey down 20\n", 200,
+             [&](int) { refusedFrames += menuScreen == MENU_NOT_SELECTABLE || notSelectableTimer > 0; });
     EXPECT_EQ(refusedFrames, 90);  // the 91st frame shows it and returns to the list
     EXPECT_EQ(menuScreen, MENU_STAGE_SELECT);
     EXPECT_EQ(menuCursor, 4);
@@ -283,7 +282,9 @@ TEST_F(StageSelect, AMoveAndAConfirmInOneFrameStartExactlyTheStageTested) {
         Open(6);
         menuCursor = c.cursor;
         RunMenus("key return 2\n", 2);  // one frame on the list records the cursor
-        ASSERT_EQ(menuScreen, c.cursor == 5 ? MENU_LEAVE_TITLE : c.cursor < 5 ? MENU_REPLAY_CONFIRM : MENU_NOT_SELECTABLE);
+        ASSERT_EQ(menuScreen, c.cursor == 5  ? MENU_LEAVE_TITLE
+                              : c.cursor < 5 ? MENU_REPLAY_CONFIRM
+                                             : MENU_NOT_SELECTABLE);
         Open(6);
         menuCursor = c.cursor;
         RunMenus("", 1);

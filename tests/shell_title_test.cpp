@@ -49,8 +49,7 @@ TEST(TitleDemo, ReachingTheGoalShows59SilentFramesAndDropsThe60th) {
     ClearEffectLog();
     int shown = 0;
     platform::test::SetFlipHook([&](int) { shown++; });
-    while (RunTitleFrame() && shown < 1000) {
-    }
+    while (RunTitleFrame() && shown < 1000) {}
     platform::test::SetFlipHook(nullptr);
     EXPECT_EQ(shown, 59);
     EXPECT_EQ(clearState, CLEAR_HOLDING);
@@ -149,7 +148,8 @@ TEST(TitleLoop, ASaveWithEveryStageReachedStartsTheLastStage) {
     crafted[10] = 20;
     WriteFile(folder + "/save.dat", crafted);
     // The same keys as for stage 1: "つづきから" opens on the highest stage.
-    GameRun run = RunGameScript(folder, ThroughTitle(std::string(KEYBOARD_WINDOWED) + "shot 200 intro.png\nlimit 200\n"));
+    GameRun run =
+        RunGameScript(folder, ThroughTitle(std::string(KEYBOARD_WINDOWED) + "shot 200 intro.png\nlimit 200\n"));
     ASSERT_EQ(run.exitCode, 3) << run.stderrText;
     EXPECT_TRUE(LogHas(run, "play data/bgm/stage4.mp3 loop"));
     EXPECT_FALSE(LogHas(run, "play data/bgm/stage1.mp3 loop"));

@@ -2,8 +2,8 @@
 // normal exit.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <unistd.h>
+#include <set>
 
 #include "platform/internal.h"
 #include "platform/platform.h"

@@ -98,10 +98,10 @@ TEST_F(Camera, ClampsToTheMapAndShowsASmallMapAgainstTheRightEdge) {
         int width, height;
         float startX, startY, expectX, expectY;
     } cases[] = {
-        {200, 50, 100.0f, 100.0f, 0.0f, 0.0f},               // left and top edges
-        {200, 50, -9000.0f, -9000.0f, -5760.0f, -1120.0f},   // right and bottom edges
-        {20, 15, -50.0f, -50.0f, 0.0f, 0.0f},                // exactly one screen
-        {10, 10, 0.0f, 0.0f, 320.0f, 160.0f},                // smaller: the lower bound wins
+        {200, 50, 100.0f, 100.0f, 0.0f, 0.0f},              // left and top edges
+        {200, 50, -9000.0f, -9000.0f, -5760.0f, -1120.0f},  // right and bottom edges
+        {20, 15, -50.0f, -50.0f, 0.0f, 0.0f},               // exactly one screen
+        {10, 10, 0.0f, 0.0f, 320.0f, 160.0f},               // smaller: the lower bound wins
     };
     paused = 1;
     for (const Case& c : cases) {

@@ -74,21 +74,21 @@ TEST_F(Collision, LandingWindowsByTile) {
         float dx, dy, velY;
         bool lands, onGround, recordsPoint;
     } cases[] = {
-        {24, 0, 0, 0, -60, 2, true, true, true},      // ordinary solid
+        {24, 0, 0, 0, -60, 2, true, true, true},  // ordinary solid
         {24, 0, 0, 25.9f, -60, 2, true, true, true},
         {24, 0, 0, 26, -60, 2, false, false, false},  // half-width 26
         {24, 0, 0, -26, -60, 2, false, false, false},
-        {131, 0, 0, 0, -60, 2, true, true, true},     // the breakable block stands like rock
-        {24, 0, 0, 0, -68, 2, false, false, false},   // the vertical window is strict
+        {131, 0, 0, 0, -60, 2, true, true, true},    // the breakable block stands like rock
+        {24, 0, 0, 0, -68, 2, false, false, false},  // the vertical window is strict
         {24, 0, 0, 0, -56, 2, false, false, false},
         {24, 0, 0, 0, -67.9f, 2, true, true, true},
-        {24, 0, 0, 0, -60, 0, false, false, false},   // only while falling
-        {24, 5, 0, 0, -60, 2, false, false, false},   // marker 5 makes it passable
-        {72, 5, 0, 26, -60, 2, true, false, true},    // pipe: half-width 28, marker ignored
+        {24, 0, 0, 0, -60, 0, false, false, false},  // only while falling
+        {24, 5, 0, 0, -60, 2, false, false, false},  // marker 5 makes it passable
+        {72, 5, 0, 26, -60, 2, true, false, true},   // pipe: half-width 28, marker ignored
         {72, 0, 0, 28, -60, 2, false, false, false},
         {102, 0, 0, 26, -60, 2, true, false, false},  // toggle block: no landing point
         {2, 5, 0, 26, -60, 2, true, false, true},
-        {2, 0, 1, 0, -60, 2, false, false, false},    // tile 2 is gone while toggled
+        {2, 0, 1, 0, -60, 2, false, false, false},  // tile 2 is gone while toggled
         {3, 0, 0, 0, -60, 2, false, false, false},
         {3, 0, 1, 0, -60, 2, true, false, true},
         {105, 0, 0, 27, -60, 2, true, false, true},   // one-way with a landing point
@@ -128,7 +128,7 @@ TEST_F(Collision, HeadBumpsAndWhatPassesFromBelow) {
         {24, 0, -3, true},   {24, 25.9f, -3, true}, {24, 26, -3, false}, {24, 0, 0, false},
         {72, 0, -3, true},   {104, 0, -3, true},    {2, 0, -3, true},    {112, 0, -3, true},
         {122, 0, -3, false}, {105, 0, -3, false},   {125, 0, -3, false},  // one-way and fading: landing only
-        {115, 0, -3, false},                                               // count block of an idle switch
+        {115, 0, -3, false},                                              // count block of an idle switch
         {118, 0, -3, true},
     };
     for (const Case& c : cases) {
@@ -149,8 +149,8 @@ TEST_F(Collision, WallsPushOutSidewaysAndStopTheWind) {
     } cases[] = {
         {-20, -30, H - 32}, {-8, -30, H - 32}, {7.9f, 0, H - 32},  // the left push wins up to h + 8
         {8, -30, H + 32},   {20, 15, H + 32},  {31.9f, -55, H + 32},
-        {-32, -30, H - 32}, {32, -30, H + 32},                     // already outside: untouched
-        {0, -56, H},        {0, 16, H},                            // the band is strict
+        {-32, -30, H - 32}, {32, -30, H + 32},  // already outside: untouched
+        {0, -56, H},        {0, 16, H},         // the band is strict
     };
     for (const Case& c : cases) {
         SetUp();
@@ -172,11 +172,10 @@ TEST_F(Collision, TheCeilingLatchBlocksTheNextJumpUnderPipesBeltsAndEmptyBlocks)
         float dx, dy;
         int latch;
     } cases[] = {
-        {72, 29, 30, 2}, {91, -29, 31.9f, 2}, {96, 0, 29, 2}, {104, 0, 30, 2},
-        {72, 30, 30, 0},  // half-width 30
-        {72, 0, 28, 0},   // where a head bump leaves the player: not yet
-        {72, 0, 33, 0},   // his window then starts a row lower and misses the tile
-        {24, 0, 30, 0},   {102, 0, 30, 0}, {92, 0, 30, 0},
+        {72, 29, 30, 2}, {91, -29, 31.9f, 2}, {96, 0, 29, 2}, {104, 0, 30, 2}, {72, 30, 30, 0},  // half-width 30
+        {72, 0, 28, 0},  // where a head bump leaves the player: not yet
+        {72, 0, 33, 0},  // his window then starts a row lower and misses the tile
+        {24, 0, 30, 0},  {102, 0, 30, 0},     {92, 0, 30, 0},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -232,9 +231,8 @@ TEST_F(Collision, OneWayAndFadingTilesOnlyCarryFromAbove) {
         int code, blink;
         bool lands;
     } cases[] = {
-        {122, 0, true},   {124, 0, true},   {105, 0, true},
-        {125, 95, false}, {125, 96, true},  {127, 255, true},
-        {128, 159, true}, {130, 0, true},   {128, 160, false},
+        {122, 0, true},   {124, 0, true},   {105, 0, true}, {125, 95, false},  {125, 96, true},
+        {127, 255, true}, {128, 159, true}, {130, 0, true}, {128, 160, false},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -344,9 +342,8 @@ TEST_F(Collision, WaterIsMarkedWhileThePlayerOverlapsIt) {
         float dx, dy;
         int inWater;
     } cases[] = {
-        {9, 0, 0, 1},    {11, 31.9f, -31.9f, 1}, {10, -31.9f, 31.9f, 1},
-        {9, 32, 0, 0},   {9, 0, -32, 0},         {9, 0, 32, 0},
-        {17, 0, 0, 0},  // deadly liquid is not water
+        {9, 0, 0, 1},   {11, 31.9f, -31.9f, 1}, {10, -31.9f, 31.9f, 1}, {9, 32, 0, 0},
+        {9, 0, -32, 0}, {9, 0, 32, 0},          {17, 0, 0, 0},  // deadly liquid is not water
     };
     for (const Case& c : cases) {
         SetUp();
@@ -372,10 +369,10 @@ TEST_F(Collision, HurtTilesTakeALifeOnEachSideWithoutMovingThePlayer) {
         bool hurts;
     } cases[] = {
         // The top windows: 4 .. 7 from l - 60 to l - 52, 20 .. 23 from l - 68 to l - 56.
-        {4, 27.9f, -56, 1, true},  {7, 0, -59.9f, 1, true},  {4, 0, -60, 1, false}, {4, 0, -57, 0, false},
-        {20, 0, -67.9f, 1, true},  {23, 0, -64, 1, true},    {20, 0, -56, 1, false}, {20, 28, -60, 1, false},
-        {5, 0, 20, -1, true},      {21, 25.9f, 27, -1, true}, {21, 26, 20, -1, false},
-        {6, -31.9f, -30, 0, true}, {22, 31.9f, 15, 0, true}, {22, 32, 0, 0, false},
+        {4, 27.9f, -56, 1, true}, {7, 0, -59.9f, 1, true},   {4, 0, -60, 1, false},   {4, 0, -57, 0, false},
+        {20, 0, -67.9f, 1, true}, {23, 0, -64, 1, true},     {20, 0, -56, 1, false},  {20, 28, -60, 1, false},
+        {5, 0, 20, -1, true},     {21, 25.9f, 27, -1, true}, {21, 26, 20, -1, false}, {6, -31.9f, -30, 0, true},
+        {22, 31.9f, 15, 0, true}, {22, 32, 0, 0, false},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -421,7 +418,7 @@ TEST_F(Collision, PoisonAndDeadlyLiquidStopThePlayerHurtHimAndStartHisReturn) {
         const char* secondSound;
     } cases[] = {
         {13, 27.9f, -60, 2, H + 27.9f, L - 64, 0, "poison"},
-        {15, 0, 20, -3, H, L + 28, 1, "poison"},   // the head stop leaves no speed
+        {15, 0, 20, -3, H, L + 28, 1, "poison"},  // the head stop leaves no speed
         {17, -20, -30, 1, H - 32, L - 30, 1, "water"},
         {19, 20, 10, -1, H + 32, L + 10, 1, "water"},
     };
@@ -517,8 +514,12 @@ TEST_F(Collision, PipeMouthContactsSumToAnEntryValueOnlyForOneWholeMouth) {
         {"head under 74|75", {{C, R, 74}, {C + 1, R, 75}}, H + 16, L + 20, -2, PIPE_MOUTH_ABOVE},
         {"mouth at the right", {{C, R, 76}, {C, R + 1, 77}}, H - 30, L, 0, PIPE_MOUTH_RIGHT},
         {"mouth at the left", {{C, R, 78}, {C, R + 1, 79}}, H + 30, L, 0, PIPE_MOUTH_LEFT},
-        {"mouths above and below", {{C, R, 74}, {C + 1, R, 75}, {C, R + 3, 72}, {C + 1, R + 3, 73}},
-         H + 16, L + 30, 0, 12 + 3},
+        {"mouths above and below",
+         {{C, R, 74}, {C + 1, R, 75}, {C, R + 3, 72}, {C + 1, R + 3, 73}},
+         H + 16,
+         L + 30,
+         0,
+         12 + 3},
         {"pipe body, no mouth", {{C, R, 80}, {C + 1, R, 91}}, H + 16, L - 60, 1, 0},
     };
     for (const Case& c : cases) {
@@ -546,12 +547,11 @@ TEST_F(Collision, MarkerZonesTakeEffectInsideTheirWindows) {
         Field field;
         int expect;  // -1: untouched
     } cases[] = {
-        {16, 31.9f, -63.9f, DEST, 0},  {23, -31.9f, 31.9f, DEST, 7}, {16, 32, 0, DEST, -1},
-        {16, 0, -64, DEST, -1},
-        {6, 0, -55.9f, AREA, 0},       {15, 0, 27.9f, AREA, 9},      {6, 0, -56, AREA, -1},
-        {6, 0, 28, AREA, -1},
-        {33, 0, 0, DURATION, 60},      {63, 0, 0, DURATION, 1860},   {33, 0, -56, DURATION, -1},
-        {71, 0, -59.9f, WIND, 1},      {70, 0, 0, WIND, 0},          {71, 0, -60, WIND, -1},
+        {16, 31.9f, -63.9f, DEST, 0}, {23, -31.9f, 31.9f, DEST, 7}, {16, 32, 0, DEST, -1},
+        {16, 0, -64, DEST, -1},       {6, 0, -55.9f, AREA, 0},      {15, 0, 27.9f, AREA, 9},
+        {6, 0, -56, AREA, -1},        {6, 0, 28, AREA, -1},         {33, 0, 0, DURATION, 60},
+        {63, 0, 0, DURATION, 1860},   {33, 0, -56, DURATION, -1},   {71, 0, -59.9f, WIND, 1},
+        {70, 0, 0, WIND, 0},          {71, 0, -60, WIND, -1},
     };
     for (int n = 0; n < PIPE_EXITS; n++) {
         pipeExitX[n] = 1000 + n;
@@ -606,9 +606,9 @@ TEST_F(Collision, ASpringThrowsOnlyFromALandingOnOrdinaryGround) {
         float dx, velY;
         bool throws;
     } cases[] = {
-        {24, 0, 1, true}, {24, 23.9f, 1, true}, {24, 24, 1, false},
+        {24, 0, 1, true},  {24, 23.9f, 1, true}, {24, 24, 1, false},
         {24, 0, 0, false},  // standing, but no landing in this call
-        {72, 0, 1, false}, {102, 0, 1, false}, {2, 0, 1, false},
+        {72, 0, 1, false}, {102, 0, 1, false},   {2, 0, 1, false},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -628,9 +628,8 @@ TEST_F(Collision, BreathDrainsAtTheRateOfDifficultyAndStage) {
     struct Case {
         int difficulty, gimmick, framesPerPoint;
     } cases[] = {
-        {DIFFICULTY_EASY, GIMMICK_NONE, 8},  {DIFFICULTY_NORMAL, GIMMICK_NONE, 6},
-        {DIFFICULTY_HARD, GIMMICK_NONE, 6},  {DIFFICULTY_EASY, GIMMICK_SPACE, 5},
-        {DIFFICULTY_NORMAL, GIMMICK_SPACE, 3}, {DIFFICULTY_HARD, GIMMICK_SPACE, 3},
+        {DIFFICULTY_EASY, GIMMICK_NONE, 8},  {DIFFICULTY_NORMAL, GIMMICK_NONE, 6},  {DIFFICULTY_HARD, GIMMICK_NONE, 6},
+        {DIFFICULTY_EASY, GIMMICK_SPACE, 5}, {DIFFICULTY_NORMAL, GIMMICK_SPACE, 3}, {DIFFICULTY_HARD, GIMMICK_SPACE, 3},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -751,9 +750,8 @@ TEST_F(Collision, AWindowStartingLeftOfOrAboveTheMapStartsAtItsEdge) {
         float x, y;
         bool hurtInRowZero;
     } cases[] = {
-        {20, H - 10, -32, true},  {20, H - 10, -32, false}, {1, H - 10, -32, true},
-        {20, H - 10, -1000, false}, {20, -40, 100, false},  {20, -1e9f, -1e9f, false},
-        {20, nan, nan, false},    {20, 1e9f, 1e9f, false},
+        {20, H - 10, -32, true}, {20, H - 10, -32, false},  {1, H - 10, -32, true}, {20, H - 10, -1000, false},
+        {20, -40, 100, false},   {20, -1e9f, -1e9f, false}, {20, nan, nan, false},  {20, 1e9f, 1e9f, false},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -25,7 +25,6 @@
 
 namespace {
 
-
 // One follower table seen through pointers, so one case can run on every kind.
 struct FollowerTable {
     int kind;
@@ -175,7 +174,11 @@ TEST_F(Enemies, TheDamageRuleByInvincibilityAndBarrier) {
     } cases[] = {
         {"invincible", 1, 0, 0, 0, {{6, 0, 0, 0, 1}}},
         {"open", 0, 0, 0, 0, {{5, 0, 0, 0, 1}}},
-        {"barrier of 3", 0, 1, 3, 0,
+        {"barrier of 3",
+         0,
+         1,
+         3,
+         0,
          {{6, 2, 120, 1, 0}, {6, 1, 120, 1, 0}, {6, 0, 45, 1, 0}, {6, -1, 0, 0, 0}, {5, -1, 0, 0, 1}}},
         {"barrier cooling down", 0, 1, 2, 30, {{6, 2, 30, 1, 0}}},
     };
@@ -226,8 +229,8 @@ TEST_F(Enemies, TheTouchBoxIncludesItsEdges) {
     struct Case {
         float dx, dy;
         bool hurts;
-    } cases[] = {{-24, -56, true}, {24, 24, true}, {-24.5f, 0, false}, {24.5f, 0, false},
-                 {0, -56.5f, false}, {0, 24.5f, false}};
+    } cases[] = {{-24, -56, true},  {24, 24, true},     {-24.5f, 0, false},
+                 {24.5f, 0, false}, {0, -56.5f, false}, {0, 24.5f, false}};
     for (const Case& c : cases) {
         SetUp();
         Spawn(1, 300, 300);

@@ -193,9 +193,12 @@ TEST_F(Fireballs, TheBreakableBlockGoesFromAnySideAndTakesTheFireball) {
         const char* side;
         float x, y;
         bool breaks;
-    } cases[] = {{"top", 320, 130, true},   {"below", 320, 190, true}, {"left", 290, 160, true},
+    } cases[] = {{"top", 320, 130, true},
+                 {"below", 320, 190, true},
+                 {"left", 290, 160, true},
                  {"right", 350, 160, true},
-                 {"near the corner", 292, 132, false}, {"clear above", 320, 100, false}};
+                 {"near the corner", 292, 132, false},
+                 {"clear above", 320, 100, false}};
     for (const Case& c : cases) {
         SetUp();
         tileMap[10][5][0] = BREAKABLE_BLOCK;
@@ -241,10 +244,10 @@ TEST_F(Fireballs, TheMapsEdgesTurnItBack) {
         float x, y, velX, velY;
         float velXAfter, velYAfter;
     } cases[] = {
-        {2.0f, 200.0f, -4.0f, 0.0f, 6.0f, 0.2f},       // left: x -2
-        {1250.0f, 200.0f, 4.0f, 0.0f, -6.0f, 0.2f},    // right: past 40 x 32 - 32
-        {300.0f, 1.0f, 0.0f, -3.0f, 0.0f, 3.6f},       // top
-        {300.0f, 447.0f, 0.0f, 3.0f, 0.0f, -3.6f},     // bottom: past 15 x 32 - 32
+        {2.0f, 200.0f, -4.0f, 0.0f, 6.0f, 0.2f},     // left: x -2
+        {1250.0f, 200.0f, 4.0f, 0.0f, -6.0f, 0.2f},  // right: past 40 x 32 - 32
+        {300.0f, 1.0f, 0.0f, -3.0f, 0.0f, 3.6f},     // top
+        {300.0f, 447.0f, 0.0f, 3.0f, 0.0f, -3.6f},   // bottom: past 15 x 32 - 32
     };
     for (const Case& c : cases) {
         SetUp();

@@ -55,7 +55,7 @@ TEST_F(Flyers, TheSlowingFlyerStripsEvenAnInvinciblePlayerOnce) {
     EXPECT_EQ(playerSlowed, 1);
     EXPECT_EQ(hasFirePower, 0);
     EXPECT_EQ(hasJumpItem, 0);
-    EXPECT_EQ(Life(), 6);  // no life, no invincibility of its own
+    EXPECT_EQ(Life(), 6);                  // no life, no invincibility of its own
     EXPECT_FLOAT_EQ(enemy6VelX[0], 0.0f);  // sin 0 in its first frame
 
     hasFirePower = 1;  // slowed already: a second touch takes nothing

@@ -95,9 +95,9 @@ TEST_F(HammerThrower, AStompSquashesItEvenFromAnInvinciblePlayer) {
         int state, life;
         float velYAfter;
     } cases[] = {
-        {1.0f, 2, 6, -3.5f},    // stomped: bounce
-        {0.45f, 1, 6, 0.45f},   // between 0.4 and 0.5: neither stomp nor hurt
-        {0.3f, 1, 5, 0.3f},     // a touch from the side hurts
+        {1.0f, 2, 6, -3.5f},   // stomped: bounce
+        {0.45f, 1, 6, 0.45f},  // between 0.4 and 0.5: neither stomp nor hurt
+        {0.3f, 1, 5, 0.3f},    // a touch from the side hurts
     };
     for (const Case& c : cases) {
         SetUp();

@@ -69,7 +69,9 @@ TEST_F(Lifts, TheFirstRideSetsItOffInItsDirectionAndCarriesThePlayer) {
     struct Case {
         int kind, direction, dx, dy;
         float standY;
-    } cases[] = {{1, DIR_LEFT, -2, 0, -64.0f}, {2, DIR_LEFT, -2, 0, -64.0f}, {1, DIR_UP, 0, -2, -66.0f},
+    } cases[] = {{1, DIR_LEFT, -2, 0, -64.0f},
+                 {2, DIR_LEFT, -2, 0, -64.0f},
+                 {1, DIR_UP, 0, -2, -66.0f},
                  {2, DIR_UP, 0, -2, -66.0f}};
     for (const Case& c : cases) {
         SetUp();
@@ -93,11 +95,18 @@ TEST_F(Lifts, TheRideWindowCatchesOnlyAFallingPlayerAboveTheTop) {
         float dx, feetBelowTop, velY;
         bool lands;
     } cases[] = {
-        {-30.0f, 0.0f, 1.0f, false}, {-24.0f, 0.0f, 1.0f, true},  {88.0f, 0.0f, 1.0f, true},
-        {89.0f, 0.0f, 1.0f, false},  {0.0f, -4.0f, 1.0f, true},   {0.0f, -5.0f, 1.0f, false},
-        {0.0f, 12.0f, 1.0f, true},   {0.0f, 13.0f, 1.0f, false},  {0.0f, 0.0f, 0.04f, false},
+        {-30.0f, 0.0f, 1.0f, false},
+        {-24.0f, 0.0f, 1.0f, true},
+        {88.0f, 0.0f, 1.0f, true},
+        {89.0f, 0.0f, 1.0f, false},
+        {0.0f, -4.0f, 1.0f, true},
+        {0.0f, -5.0f, 1.0f, false},
+        {0.0f, 12.0f, 1.0f, true},
+        {0.0f, 13.0f, 1.0f, false},
+        {0.0f, 0.0f, 0.04f, false},
         // 0.05f is a hair above 0.05: the fall test is made in double precision.
-        {0.0f, 0.0f, 0.05f, true},   {0.0f, 0.0f, -3.0f, false},
+        {0.0f, 0.0f, 0.05f, true},
+        {0.0f, 0.0f, -3.0f, false},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -26,8 +26,10 @@
 namespace {
 
 void LoadFixture(const FixtureMap& map, int stage = 1, int chosenDifficulty = 0) {
-    UseFixtureArchive("loader", {{"map/map111.fmf", map.Bytes()}, {"map/map211.fmf", map.Bytes()},
-                                 {"map/map311.fmf", map.Bytes()}, {"map/map245.fmf", map.Bytes()},
+    UseFixtureArchive("loader", {{"map/map111.fmf", map.Bytes()},
+                                 {"map/map211.fmf", map.Bytes()},
+                                 {"map/map311.fmf", map.Bytes()},
+                                 {"map/map245.fmf", map.Bytes()},
                                  {"map/demomap.fmf", map.Bytes()}});
     difficulty = chosenDifficulty;
     LoadStage(stage);
@@ -153,8 +155,8 @@ TEST(StageLoader, ClearsWhatTheLastStageLeftRunning) {
     goalPresent = 1;
     enemy1Count = liftCount = starBlockCount = heartCount = routeMarkerCount = 3;
     LoadFixture(FixtureMap(20, 15));
-    const int left[] = {switchAActive, switchBActive, switchCActive, switchATimer, switchBTimer, switchCTimer,
-                        goalPresent,   enemy1Count,   liftCount,     starBlockCount, heartCount, routeMarkerCount};
+    const int left[] = {switchAActive, switchBActive, switchCActive, switchATimer,   switchBTimer, switchCTimer,
+                        goalPresent,   enemy1Count,   liftCount,     starBlockCount, heartCount,   routeMarkerCount};
     for (size_t i = 0; i < std::size(left); i++) EXPECT_EQ(left[i], 0) << i;
 }
 

@@ -60,8 +60,9 @@ TEST(MapPath, FollowsDifficultyWorldAndStage) {
         int difficulty, stage;
         const wchar_t* path;
     } cases[] = {
-        {1, 7, L"data/map/map222.fmf"},  {2, 20, L"data/map/map345.fmf"}, {0, 1, L"data/map/map111.fmf"},
-        {0, 5, L"data/map/map115.fmf"},  {1, 6, L"data/map/map221.fmf"},  {2, DEMO_STAGE, L"data/map/demomap.fmf"},
+        {1, 7, L"data/map/map222.fmf"},           {2, 20, L"data/map/map345.fmf"},
+        {0, 1, L"data/map/map111.fmf"},           {0, 5, L"data/map/map115.fmf"},
+        {1, 6, L"data/map/map221.fmf"},           {2, DEMO_STAGE, L"data/map/demomap.fmf"},
         {0, DEMO_STAGE, L"data/map/demomap.fmf"},
     };
     for (const Case& c : cases) {
@@ -85,10 +86,10 @@ TEST_F(MapFile, CopiesTerrainAndMarkersAndKeepsCellsOutsideASmallerMap) {
     EXPECT_EQ(mapHeight, 15);
     EXPECT_EQ(fmfDataSize, 9000);
     EXPECT_EQ(fmfLayerSize, 3000);
-    EXPECT_EQ(tileMap[5][2][0], 8);           // (5 + 2) % 200 + 1
-    EXPECT_EQ(tileMap[5][2][2], 18);          // (15 + 2) % 250 + 1
+    EXPECT_EQ(tileMap[5][2][0], 8);   // (5 + 2) % 200 + 1
+    EXPECT_EQ(tileMap[5][2][2], 18);  // (15 + 2) % 250 + 1
     EXPECT_EQ(fmfBuffer[6405], tileMap[5][2][2]);
-    EXPECT_EQ(tileMap[5][2][1], 0);           // the object layer is never kept
+    EXPECT_EQ(tileMap[5][2][1], 0);  // the object layer is never kept
     uint8_t column150 = tileMap[150][3][0];
 
     std::memset(&tileMap[0][0][0], 0, sizeof(uint8_t) * 3);
@@ -152,10 +153,22 @@ INSTANTIATE_TEST_SUITE_P(
                     BadHeader{"data_size_negative", With([](FmfFile& f) { f.dataSize = -12; })},
                     BadHeader{"data_size_zero", With([](FmfFile& f) { f.dataSize = 0; })},
                     BadHeader{"data_size_below_cells", With([](FmfFile& f) { f.dataSize = 3 * 20 * 15 - 1; })},
-                    BadHeader{"width_zero", With([](FmfFile& f) { f.width = 0; f.dataSize = 900; })},
-                    BadHeader{"width_negative", With([](FmfFile& f) { f.width = -20; f.dataSize = 900; })},
-                    BadHeader{"width_too_large", With([](FmfFile& f) { f.width = 1025; f.height = 1; })},
-                    BadHeader{"height_too_large", With([](FmfFile& f) { f.width = 1; f.height = 1025; })},
+                    BadHeader{"width_zero", With([](FmfFile& f) {
+                                  f.width = 0;
+                                  f.dataSize = 900;
+                              })},
+                    BadHeader{"width_negative", With([](FmfFile& f) {
+                                  f.width = -20;
+                                  f.dataSize = 900;
+                              })},
+                    BadHeader{"width_too_large", With([](FmfFile& f) {
+                                  f.width = 1025;
+                                  f.height = 1;
+                              })},
+                    BadHeader{"height_too_large", With([](FmfFile& f) {
+                                  f.width = 1;
+                                  f.height = 1025;
+                              })},
                     BadHeader{"truncated_layers", With([](FmfFile& f) { f.truncateTo = 20 + 500; })},
                     BadHeader{"truncated_header", With([](FmfFile& f) { f.truncateTo = 10; })}),
     [](const testing::TestParamInfo<BadHeader>& info) { return std::string(info.param.name); });

@@ -152,8 +152,11 @@ TEST_F(Mole, ItWakesInsideItsBoxAndRisesInTheSameCall) {
         float dx, dy;
         int paused;
         bool wakes;
-    } cases[] = {{48 + 199.5f, 48, 0, true}, {48 + 200, 48, 0, false}, {48, 48 - 199.5f, 0, true},
-                 {48, 48 + 200, 0, false},   {48, 48, 1, false}};
+    } cases[] = {{48 + 199.5f, 48, 0, true},
+                 {48 + 200, 48, 0, false},
+                 {48, 48 - 199.5f, 0, true},
+                 {48, 48 + 200, 0, false},
+                 {48, 48, 1, false}};
     for (const Case& c : cases) {
         SetUp();
         paused = c.paused;

@@ -30,7 +30,8 @@ uint32_t Screen(int x, int y) { return platform::backBuffer[y * platform::SCREEN
 int MakeItemSheet() {
     std::vector<uint32_t> pixels(160 * 32);
     for (int y = 0; y < 32; y++)
-        for (int x = 0; x < 160; x++) pixels[y * 160 + x] = 0xFF000000u | static_cast<uint32_t>(40 + 40 * (x / 32)) << 16;
+        for (int x = 0; x < 160; x++)
+            pixels[y * 160 + x] = 0xFF000000u | static_cast<uint32_t>(40 + 40 * (x / 32)) << 16;
     return platform::test::LoadGraphFromPixels(160, 32, pixels.data());
 }
 
@@ -96,13 +97,11 @@ TEST_F(Pickups, StarsCountTowardAnExtraLifeByDifficulty) {
         int countAfter, lifeAfter;
         int heartSounds, starSounds;
     } cases[] = {
-        {DIFFICULTY_EASY, 69, 5, STAR, 0, 6, 1, 1},
-        {DIFFICULTY_EASY, 10, 5, STAR, 11, 5, 0, 1},
-        {DIFFICULTY_NORMAL, 95, 5, BLUE_STAR, 15, 6, 1, 1},   // the remainder stays
-        {DIFFICULTY_HARD, 140, 5, BLUE_STAR, 10, 6, 1, 1},
-        {DIFFICULTY_EASY, 40, 5, BLUE_STAR, 60, 5, 0, 1},
-        {DIFFICULTY_NORMAL, 0, 20, HEART, 0, 21, 1, 0},      // no cap until the HUD
-        {DIFFICULTY_NORMAL, 0, 127, HEART, 0, 127, 1, 0},    // the signed byte saturates
+        {DIFFICULTY_EASY, 69, 5, STAR, 0, 6, 1, 1},         {DIFFICULTY_EASY, 10, 5, STAR, 11, 5, 0, 1},
+        {DIFFICULTY_NORMAL, 95, 5, BLUE_STAR, 15, 6, 1, 1},  // the remainder stays
+        {DIFFICULTY_HARD, 140, 5, BLUE_STAR, 10, 6, 1, 1},  {DIFFICULTY_EASY, 40, 5, BLUE_STAR, 60, 5, 0, 1},
+        {DIFFICULTY_NORMAL, 0, 20, HEART, 0, 21, 1, 0},    // no cap until the HUD
+        {DIFFICULTY_NORMAL, 0, 127, HEART, 0, 127, 1, 0},  // the signed byte saturates
         {DIFFICULTY_NORMAL, 99, 127, STAR, 0, 127, 1, 1},
     };
     for (const Case& c : cases) {
@@ -350,7 +349,7 @@ TEST_F(Pickups, StarsOffTheTopOrLeftOfTheMapMeetNoCells) {
     tileMap[0][2][0] = 24;
     AddFlyingStar(5 * 32 + 4.0f, -44.0f, 0.0f, 3.0f, 500);  // the floor window of row -1
     AddFlyingStar(-40.0f, 70.0f, -1.0f, 0.0f, 500);
-    DropBlueStar(5 * 32 + 4.0f, -52.0f);                     // the blue star's floor window of row -1
+    DropBlueStar(5 * 32 + 4.0f, -52.0f);  // the blue star's floor window of row -1
     Frame();
     EXPECT_EQ(flyingStarY[0], -44.0f);
     EXPECT_EQ(flyingStarVelY[0], 3.0f);

@@ -94,8 +94,8 @@ TEST_F(Player, WalkingReachesTopSpeedAndStopsByDevice) {
         int topFrame, stopFrame;
         float stopDistance;
     } cases[] = {
-        {INPUT_KEYBOARD, "key right 1 60\n", 44, 97, 98.1f},    // 37 frames of 0.15
-        {INPUT_CONTROLLER, "pad 0x4 1 60\n", 45, 80, 47.7f},    // a frame late; 19 frames of 0.30
+        {INPUT_KEYBOARD, "key right 1 60\n", 44, 97, 98.1f},  // 37 frames of 0.15
+        {INPUT_CONTROLLER, "pad 0x4 1 60\n", 45, 80, 47.7f},  // a frame late; 19 frames of 0.30
     };
     for (const Case& c : cases) {
         SetUp();
@@ -220,10 +220,9 @@ TEST_F(Player, GravityByItemsButtonAndRelief) {
         int air, jump, held;
         float velX, increment;
     } cases[] = {
-        {0, 0, 1, 0.0f, 0.15f},   {0, 0, 0, 0.0f, 0.4f},   {0, 1, 1, 0.0f, 0.12f},
-        {0, 1, 0, 0.0f, 0.3f},    {1, 0, 1, 0.0f, 0.095f}, {1, 0, 0, 0.0f, 0.2f},
-        {1, 1, 1, 0.0f, 0.08f},   {1, 1, 0, 0.0f, 0.14f},  {0, 0, 0, -0.01f, 0.39f},
-        {0, 0, 0, 5.5f, 0.375f},  {0, 0, 1, -3.0f, 0.125f},
+        {0, 0, 1, 0.0f, 0.15f},   {0, 0, 0, 0.0f, 0.4f},   {0, 1, 1, 0.0f, 0.12f},   {0, 1, 0, 0.0f, 0.3f},
+        {1, 0, 1, 0.0f, 0.095f},  {1, 0, 0, 0.0f, 0.2f},   {1, 1, 1, 0.0f, 0.08f},   {1, 1, 0, 0.0f, 0.14f},
+        {0, 0, 0, -0.01f, 0.39f}, {0, 0, 0, 5.5f, 0.375f}, {0, 0, 1, -3.0f, 0.125f},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -300,9 +299,9 @@ TEST_F(Player, BoundsOfTheMapAndOfAFixedArena) {
         float startX, endX;
     } cases[] = {
         {1, 0.0f, "key left 1 100\n", 100.0f, 0.0f},
-        {1, 0.0f, "key right 1 100\n", 6250.0f, 6368.0f},       // 200 columns
-        {0, -1000.0f, "key left 1 100\n", 1100.0f, 1000.0f},    // the screen's left edge
-        {0, -1000.0f, "key right 1 100\n", 1500.0f, 1608.0f},   // 608 - scrollX
+        {1, 0.0f, "key right 1 100\n", 6250.0f, 6368.0f},      // 200 columns
+        {0, -1000.0f, "key left 1 100\n", 1100.0f, 1000.0f},   // the screen's left edge
+        {0, -1000.0f, "key right 1 100\n", 1500.0f, 1608.0f},  // 608 - scrollX
     };
     for (const Case& c : cases) {
         SetUp();
@@ -362,14 +361,14 @@ TEST_F(Player, PipeEntryNeedsTheExactMouthAndForSidesAStandingPlayer) {
         float velY;
         int warp;
     } cases[] = {
-        {3, "down", 0x1, 1, 2.0f, WARP_ENTER_DOWN},     // down and up never ask whether he stands
+        {3, "down", 0x1, 1, 2.0f, WARP_ENTER_DOWN},  // down and up never ask whether he stands
         {12, "up", 0x8, 1, -3.0f, WARP_ENTER_UP},
         {48, "right", 0x4, 0, 0.0f, WARP_ENTER_RIGHT},
         {192, "left", 0x2, 0, 0.0f, WARP_ENTER_LEFT},
-        {48, "right", 0x4, 1, 0.0f, WARP_NONE},          // falling into a side pipe
+        {48, "right", 0x4, 1, 0.0f, WARP_NONE},  // falling into a side pipe
         {192, "left", 0x2, 0, 0.5f, WARP_NONE},
-        {51, "down", 0x1, 0, 0.0f, WARP_NONE},           // two mouths at once
-        {1, "down", 0x1, 0, 0.0f, WARP_NONE},            // half a mouth
+        {51, "down", 0x1, 0, 0.0f, WARP_NONE},  // two mouths at once
+        {1, "down", 0x1, 0, 0.0f, WARP_NONE},   // half a mouth
         {3, "up", 0x8, 0, 0.0f, WARP_NONE},
     };
     for (int device : {INPUT_KEYBOARD, INPUT_CONTROLLER}) {
@@ -393,9 +392,8 @@ TEST_F(Player, PipeTravelTakes40FramesInAnd31MovesOut) {
     playerVelX = 2.0f;
     windForce = 1.0f;
     pipeContactBits = PIPE_MOUTH_BELOW;
-    auto frames = Run("key down 1 1\nkey right 1 40\nkey z 1 40\n", 40, [](int frame) {
-        EXPECT_EQ(pipeWarpRequest, 0) << frame;
-    });
+    auto frames = Run("key down 1 1\nkey right 1 40\nkey z 1 40\n", 40,
+                      [](int frame) { EXPECT_EQ(pipeWarpRequest, 0) << frame; });
     EXPECT_EQ(pipeWarpRequest, 1);
     EXPECT_EQ(frames[0].y, 202.0f);
     EXPECT_EQ(frames.back().y, 280.0f);
@@ -504,8 +502,8 @@ TEST_F(Player, TenFreshPressesFreeACaughtPlayer) {
     } cases[] = {
         {"key z 2\nkey z 4\nkey z 6\nkey z 8\nkey z 10\nkey z 12\nkey z 14\nkey z 16\nkey z 18\nkey z 20\n", 0, 0, 0},
         {"key z 2\nkey z 4\nkey z 6\nkey z 8\nkey z 10\nkey z 12\nkey z 14\nkey z 16\nkey z 18\n", 0, 1, 10},
-        {"key z 1 30\n", 0, 1, 2},                      // a held key is one press
-        {"key z 2\nkey z 4\nkey z 6 30\n", 5, 1, 2},    // paused presses do not count
+        {"key z 1 30\n", 0, 1, 2},                    // a held key is one press
+        {"key z 2\nkey z 4\nkey z 6 30\n", 5, 1, 2},  // paused presses do not count
     };
     for (const Case& c : cases) {
         SetUp();
@@ -613,7 +611,7 @@ TEST_F(Player, TheDemoFinishesAPipePhaseLeftFromPlayAndWarpsItself) {
     EXPECT_EQ(frames[0].x, 640.0f - 64.0f + 2.0f);
     EXPECT_EQ(frames[0].y, 288.0f);
     EXPECT_EQ(windState, WIND_OFF);
-    EXPECT_EQ(switchAActive, 1);  // unlike the shell's warp, which ends it
+    EXPECT_EQ(switchAActive, 1);         // unlike the shell's warp, which ends it
     EXPECT_EQ(switchATimer, 300 - 104);  // it went on counting in the fade frames
     frames = Run("", 32);
     EXPECT_EQ(frames[30].x, 576.0f + 64.0f);  // 32 moves on the title
@@ -780,8 +778,8 @@ TEST_F(PlayerDrawing, RowsByStateOverlaysAndMirroring) {
     } cases[] = {
         {0, 0, 0, 0, 0, 0, {PLAYER_ROW_PLAIN}},
         {0, 1, 0, 0, 0, 1, {PLAYER_ROW_FIRE_POWER}},
-        {0, 1, 1, 0, 0, 0, {PLAYER_ROW_AIR_ITEM}},   // the air item wins in play
-        {1, 1, 1, 0, 0, 0, {PLAYER_ROW_FIRE_POWER}}, // but not on the title
+        {0, 1, 1, 0, 0, 0, {PLAYER_ROW_AIR_ITEM}},    // the air item wins in play
+        {1, 1, 1, 0, 0, 0, {PLAYER_ROW_FIRE_POWER}},  // but not on the title
         {0, 0, 0, 1, 1, 1, {PLAYER_ROW_PLAIN, PLAYER_ROW_CAUGHT, PLAYER_ROW_SLOWED}},
         {1, 0, 1, 1, 0, 0, {PLAYER_ROW_PLAIN, PLAYER_ROW_CAUGHT}},
     };

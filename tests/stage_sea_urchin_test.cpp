@@ -255,7 +255,7 @@ TEST_F(SeaUrchin, AngerAtHalfSpeedsTheBounceFromItsNextReversal) {
     Call();
     EXPECT_EQ(boss2Angry, 1);
     EXPECT_FLOAT_EQ(boss2VelX, -2.0f);  // no reversal yet
-    boss2X = 30.0f;  // past the left edge of the bounce box
+    boss2X = 30.0f;                     // past the left edge of the bounce box
     Call();
     EXPECT_FLOAT_EQ(boss2VelX, 4.0f);
 }

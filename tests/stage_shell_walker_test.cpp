@@ -8,8 +8,8 @@
 #include "stage/pickups.h"
 #include "stage/pipes.h"
 #include "stage/player.h"
-#include "stage/stage_table.h"
 #include "stage/shell_walker.h"
+#include "stage/stage_table.h"
 #include "support/enemy_fixture.h"
 
 namespace {
@@ -39,7 +39,7 @@ TEST_F(ShellWalker, WalksItsFloorTurnsAtWallsAndFallsOffLedges) {
     tileMap[8][9][0] = 24;  // a wall on the floor
     int i = Add(64, 288);
     for (int f = 0; f < 100; f++) UpdateShellWalkers();
-    EXPECT_EQ(enemy3Y[i], 288);  // held by the floor
+    EXPECT_EQ(enemy3Y[i], 288);    // held by the floor
     EXPECT_EQ(enemy3VelX[i], -2);  // turned at the wall
     for (int f = 0; f < 200; f++) UpdateShellWalkers();
     EXPECT_GT(enemy3Y[i], 288);  // walked off the left end and falls

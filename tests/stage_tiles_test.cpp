@@ -33,7 +33,8 @@ protected:
             for (int slot : {24, 29}) {
                 std::vector<uint32_t> cells(1088 * 96);
                 for (int y = 0; y < 96; y++)
-                    for (int x = 0; x < 1088; x++) cells[y * 1088 + x] = 0xFF000000u | SheetColour(slot, x / 32, y / 32);
+                    for (int x = 0; x < 1088; x++)
+                        cells[y * 1088 + x] = 0xFF000000u | SheetColour(slot, x / 32, y / 32);
                 textureHandles[slot] = platform::test::LoadGraphFromPixels(1088, 96, cells.data());
             }
             made = true;
@@ -166,12 +167,11 @@ TEST_F(Tiles, TheWindowReachesEveryEdgeOfTheScreen) {
         int column, row;
         int x, y;  // a screen pixel the cell covers
     } cases[] = {
-        {-40.0f, 0.0f, 1, 0, 5, 5},        // left: column 1 from x -8
-        {-16.0f, 0.0f, 20, 0, 635, 5},     // right: column 20 from x 624
-        {0.0f, -40.0f, 0, 1, 5, 5},        // top: row 1 from y -8
-        {0.0f, -16.0f, 0, 15, 5, 475},     // bottom: row 15 from y 464
-        {-16.0f, -16.0f, 20, 15, 635, 475},
-        {-1000.0f, -500.0f, 51, 30, 635, 475},
+        {-40.0f, 0.0f, 1, 0, 5, 5},     // left: column 1 from x -8
+        {-16.0f, 0.0f, 20, 0, 635, 5},  // right: column 20 from x 624
+        {0.0f, -40.0f, 0, 1, 5, 5},     // top: row 1 from y -8
+        {0.0f, -16.0f, 0, 15, 5, 475},  // bottom: row 15 from y 464
+        {-16.0f, -16.0f, 20, 15, 635, 475}, {-1000.0f, -500.0f, 51, 30, 635, 475},
     };
     for (int code : {24, 177}) {
         for (const Case& c : cases) {
@@ -193,11 +193,11 @@ TEST_F(Tiles, EachLayerDrawsItsOwnCodes) {
         int code;
         bool back, front;
     } cases[] = {
-        {105, true, false}, {177, true, false}, {204, true, false}, {208, true, false}, {213, true, false},
-        {224, true, false}, {229, true, false}, {176, false, false}, {205, false, false}, {207, false, false},
-        {214, false, false}, {223, false, false}, {230, false, false}, {0, false, false}, {1, false, false},
-        {4, false, true},   {12, false, true},  {95, false, true},  {104, false, true}, {119, false, true},
-        {124, false, true}, {132, false, true}, {163, false, true}, {164, false, false}, {106, false, false},
+        {105, true, false},  {177, true, false},  {204, true, false},  {208, true, false},  {213, true, false},
+        {224, true, false},  {229, true, false},  {176, false, false}, {205, false, false}, {207, false, false},
+        {214, false, false}, {223, false, false}, {230, false, false}, {0, false, false},   {1, false, false},
+        {4, false, true},    {12, false, true},   {95, false, true},   {104, false, true},  {119, false, true},
+        {124, false, true},  {132, false, true},  {163, false, true},  {164, false, false}, {106, false, false},
         {111, false, false},
     };
     for (const Case& c : cases) {
@@ -217,10 +217,10 @@ TEST_F(Tiles, TranslucentTilesUseTheirOwnAlpha) {
     struct Case {
         int code, blink, alpha;
     } cases[] = {
-        {8, 0, 127},   {11, 200, 127},  // water
+        {8, 0, 127},     {11, 200, 127},   // water
         {125, 100, 100}, {127, 254, 254},  // fading in with the timer
         {128, 100, 156}, {130, 1, 255},    // fading out against it (256 - 1 caps at 255)
-        {131, 0, 128}, {131, 255, 128},    // the block that fireballs break
+        {131, 0, 128},   {131, 255, 128},  // the block that fireballs break
     };
     for (const Case& c : cases) {
         SetUp();

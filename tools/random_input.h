@@ -11,7 +11,7 @@ inline std::string RandomInput(std::mt19937& random, int frames) {
         const char* name;
         int runsPer1000Frames, longest;
     } keys[] = {{"right", 14, 240}, {"left", 8, 120}, {"z", 30, 40}, {"x", 20, 10},
-                {"down", 6, 30},    {"up", 4, 30},    {"tab", 1, 2},  {"t", 1, 3}};
+                {"down", 6, 30},    {"up", 4, 30},    {"tab", 1, 2}, {"t", 1, 3}};
     std::string script;
     for (const Key& key : keys) {
         const int runs = 1 + key.runsPer1000Frames * frames / 1000;

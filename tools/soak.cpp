@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // A folder of its own, so the save file the game keeps is not the player's.
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("nurupeko-soak-" + std::to_string(getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("nurupeko-soak-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
     platform::test::SetArchivePath(std::string(SOAK_RUN_DIR) + "/data.bin");
@@ -110,8 +111,8 @@ int main(int argc, char** argv) {
         Memory now = ReadMemory();
         if (rounds == 1) afterFirst = now;
         else if (now.residentKb > highest.residentKb) highest = now;
-        std::fprintf(stderr, "round %d: %lld frames, resident %ld kB, peak %ld kB\n", rounds, played,
-                     now.residentKb, now.peakKb);
+        std::fprintf(stderr, "round %d: %lld frames, resident %ld kB, peak %ld kB\n", rounds, played, now.residentKb,
+                     now.peakKb);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const Memory end = ReadMemory();
@@ -121,9 +122,9 @@ int main(int argc, char** argv) {
     const bool flat = rounds < 2 || highest.residentKb <= afterFirst.residentKb + slackKb;
     std::printf("soak: %lld frames in %d rounds of %d maps x %d frames, %.0f s (%.0f frames/s)\n", played, rounds,
                 DIFFICULTY_COUNT * STAGE_COUNT + 1, framesPerMap, seconds, played / seconds);
-    std::printf("soak: peak %ld kB; resident %ld kB after the first round, at most %ld kB after it, %ld kB at the end\n",
-                end.peakKb, afterFirst.residentKb, rounds < 2 ? afterFirst.residentKb : highest.residentKb,
-                end.residentKb);
+    std::printf(
+        "soak: peak %ld kB; resident %ld kB after the first round, at most %ld kB after it, %ld kB at the end\n",
+        end.peakKb, afterFirst.residentKb, rounds < 2 ? afterFirst.residentKb : highest.residentKb, end.residentKb);
     std::printf("soak: memory %s\n", flat ? "stayed flat" : "GREW");
     DxLib_End();
     std::error_code ignored;

@@ -136,8 +136,7 @@ GameRun RunGameScript(const std::string& folder, const std::string& script) {
     return run;
 }
 
-GameRun RunGameUnscripted(const std::string& folder, const std::vector<std::string>& environment,
-                          int timeoutSeconds) {
+GameRun RunGameUnscripted(const std::string& folder, const std::vector<std::string>& environment, int timeoutSeconds) {
     fs::path dir(folder);
     fs::remove(dir / "log.txt");
     ProgramOptions options;
@@ -176,7 +175,8 @@ std::string ThroughTitle(const std::string& stageScript) {
         // Which words are frame numbers: key/pad NAME F [G], close F, shot F PATH, limit F.
         size_t first = 0, last = 0;
         if (!parts.empty() && (parts[0] == "key" || parts[0] == "pad")) first = 2, last = parts.size();
-        else if (!parts.empty() && (parts[0] == "close" || parts[0] == "limit" || parts[0] == "shot")) first = 1, last = 2;
+        else if (!parts.empty() && (parts[0] == "close" || parts[0] == "limit" || parts[0] == "shot"))
+            first = 1, last = 2;
         std::string shifted;
         for (size_t i = 0; i < parts.size(); i++) {
             std::string word = parts[i];
@@ -188,8 +188,8 @@ std::string ThroughTitle(const std::string& stageScript) {
     return result;
 }
 
-void WriteAlteredArchive(const std::string& folder, const std::vector<std::string>& drop, const std::string& replaceName,
-                         const std::vector<uint8_t>& replacement) {
+void WriteAlteredArchive(const std::string& folder, const std::vector<std::string>& drop,
+                         const std::string& replaceName, const std::vector<uint8_t>& replacement) {
     archive::Reader reader;
     std::string error;
     ASSERT_TRUE(reader.Open(std::string(TEST_RUN_DIR) + "/data.bin", ArchiveKey(), &error)) << error;

@@ -25,8 +25,7 @@ GameRun RunGameScript(const std::string& folder, const std::string& script);
 // Runs the game in folder without a script, its environment changed by
 // `environment` ("NAME" removes a variable, "NAME=value" sets one), and
 // ends it after timeoutSeconds (exit code 124) should it not end by itself.
-GameRun RunGameUnscripted(const std::string& folder, const std::vector<std::string>& environment,
-                          int timeoutSeconds);
+GameRun RunGameUnscripted(const std::string& folder, const std::vector<std::string>& environment, int timeoutSeconds);
 // True when some log line starts with prefix.
 bool LogHas(const GameRun& run, const std::string& prefix);
 // The key the build packs data.bin with.

@@ -96,9 +96,9 @@ bool GrowEntryIntoHole(const std::string& path, const std::string& key, const st
     PutU64(file, layout::DIRECTORY_OFFSET, dirOffset + size);
     PutU32(file, layout::HEADER_CRC, archive::Crc32(file.data(), layout::HEADER_CRC));
     int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = fd >= 0 && ::pwrite(fd, file.data(), dirOffset, 0) == static_cast<ssize_t>(dirOffset) &&
-              ::pwrite(fd, dir.data(), dir.size(), static_cast<off_t>(dirOffset + size)) ==
-                  static_cast<ssize_t>(dir.size());
+    bool ok =
+        fd >= 0 && ::pwrite(fd, file.data(), dirOffset, 0) == static_cast<ssize_t>(dirOffset) &&
+        ::pwrite(fd, dir.data(), dir.size(), static_cast<off_t>(dirOffset + size)) == static_cast<ssize_t>(dir.size());
     if (fd >= 0) ::close(fd);
     if (!ok) *error = "cannot write " + path;
     return ok;

@@ -110,7 +110,8 @@ void LoadColouredTiles() {
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 512; x++) sheet[y * 512 + x] = 0xFF000000u | TileColour((y / 32) * 16 + x / 32);
     int sheetGraph = platform::test::LoadGraphFromPixels(512, 480, sheet.data());
-    for (int k = 0; k < TILE_CELLS; k++) tileGraph[k] = DerivationGraph((k % 16) * 32, (k / 16) * 32, 32, 32, sheetGraph);
+    for (int k = 0; k < TILE_CELLS; k++)
+        tileGraph[k] = DerivationGraph((k % 16) * 32, (k / 16) * 32, 32, 32, sheetGraph);
 }
 
 int LoadPlainGraph(int width, int height, uint32_t colour) {

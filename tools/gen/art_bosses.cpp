@@ -18,7 +18,10 @@ void BigEyes(Canvas& c, const Art& art, float x0, float x1, float y, float r, fl
         Fill(c, Circle(ex + lookX * r * 0.35f - r * 0.2f, y - r * 0.1f, r * 0.18f), Hex(0xffffff));
         if (angry) {
             float side = ex < (x0 + x1) / 2 ? 1 : -1;
-            Fill(c, Line(ex - r * 1.2f, y - r * 1.2f - side * r * 0.5f, ex + r * 1.2f, y - r * 1.2f + side * r * 0.5f, r * 0.45f), ink);
+            Fill(c,
+                 Line(ex - r * 1.2f, y - r * 1.2f - side * r * 0.5f, ex + r * 1.2f, y - r * 1.2f + side * r * 0.5f,
+                      r * 0.45f),
+                 ink);
         }
     }
 }
@@ -30,7 +33,9 @@ void SquintEyes(Canvas& c, const Art& art, float x0, float x1, float y, float r)
 }
 
 void Sweat(Canvas& c, const Art& art, float x, float y, float r) {
-    Outlined(c, Union(Circle(x, y, r), Polygon({{x, y - r * 2.6f}, {x - r * 0.95f, y - r * 0.3f}, {x + r * 0.95f, y - r * 0.3f}})),
+    Outlined(c,
+             Union(Circle(x, y, r),
+                   Polygon({{x, y - r * 2.6f}, {x - r * 0.95f, y - r * 0.3f}, {x + r * 0.95f, y - r * 0.3f}})),
              art.C("slow.sweat"), art.C("outline"), 1.5f);
 }
 
@@ -55,11 +60,15 @@ void Mole(Canvas& c, const Art& art, float x, bool hurt, bool angry) {
         float hx = x + 64 + side * 47, hy = 158;
         Outlined(c, Ellipse(hx, hy, 13, 11), Shade(fur, 1.1f), ink, 2);
         for (int k = -1; k <= 1; ++k)
-            Outlined(c, Polygon({{hx + side * 6 + k * 7 - 3, hy - 8}, {hx + side * 8 + k * 8, hy - 20}, {hx + side * 6 + k * 7 + 3, hy - 8}}),
+            Outlined(c,
+                     Polygon({{hx + side * 6 + k * 7 - 3, hy - 8},
+                              {hx + side * 8 + k * 8, hy - 20},
+                              {hx + side * 6 + k * 7 + 3, hy - 8}}),
                      art.C("boss1.claw"), ink, 1.5f);
     }
     // Hard hat with a lamp.
-    Shape hatShape = Union(Intersect(Ellipse(x + 64, 74, 44, 34), Rect(x, 0, x + 128, 74)), RoundRect(x + 12, 68, x + 116, 80, 6));
+    Shape hatShape =
+        Union(Intersect(Ellipse(x + 64, 74, 44, 34), Rect(x, 0, x + 128, 74)), RoundRect(x + 12, 68, x + 116, 80, 6));
     Outlined(c, hatShape, Linear(0, 40, Shade(hat, 1.25f), 0, 80, Shade(hat, 0.85f)), ink, 2.5f);
     Outlined(c, RoundRect(x + 58, 38, x + 70, 76, 4), Shade(hat, 1.1f), ink, 2);
     Outlined(c, Circle(x + 64, 58, 9), art.C("boss1.lamp"), ink, 2);
@@ -101,7 +110,8 @@ namespace {
 // One spine pointing along angle a (0 = up, clockwise) inside a 32 x 32 cell.
 void Spine(Canvas& c, const Art& art, float x, float y, float a, bool angry) {
     Rgba ink = art.C("outline");
-    Rgba tip = angry ? art.C("boss2.spine.angry") : art.C("boss2.spine"), base = art.C(angry ? "boss2.body.angry" : "boss2.body");
+    Rgba tip = angry ? art.C("boss2.spine.angry") : art.C("boss2.spine"),
+         base = art.C(angry ? "boss2.body.angry" : "boss2.body");
     float dx = std::sin(a), dy = -std::cos(a);
     float cx = x + 16, cy = y + 16;
     float bx = cx - dx * 12, by = cy - dy * 12, tx = cx + dx * 13.5f, ty = cy + dy * 13.5f;
@@ -113,7 +123,8 @@ void Spine(Canvas& c, const Art& art, float x, float y, float a, bool angry) {
 // states: 0 circling, 1 spines out (shouting), 2 hurt, 3 asleep.
 void Urchin(Canvas& c, const Art& art, float x, float y, int state, bool angry) {
     Rgba ink = art.C("outline");
-    Rgba body = art.C(angry ? "boss2.body.angry" : "boss2.body"), stub = art.C(angry ? "boss2.spine.angry" : "boss2.spine");
+    Rgba body = art.C(angry ? "boss2.body.angry" : "boss2.body"),
+         stub = art.C(angry ? "boss2.spine.angry" : "boss2.spine");
     float cx = x + 64, cy = y + 64;
     if (state != 1) {
         // Short spines folded around the body; the long ones fly off in attacks.
@@ -122,7 +133,9 @@ void Urchin(Canvas& c, const Art& art, float x, float y, int state, bool angry) 
             float a = k * 2 * PI / n + (state == 3 ? 0.1f : 0);
             float len = state == 3 ? 50 : 56;
             float dx = std::sin(a), dy = -std::cos(a);
-            Shape s = Polygon({{cx + dx * 36 - dy * 6, cy + dy * 36 + dx * 6}, {cx + dx * len, cy + dy * len}, {cx + dx * 36 + dy * 6, cy + dy * 36 - dx * 6}});
+            Shape s = Polygon({{cx + dx * 36 - dy * 6, cy + dy * 36 + dx * 6},
+                               {cx + dx * len, cy + dy * len},
+                               {cx + dx * 36 + dy * 6, cy + dy * 36 - dx * 6}});
             Outlined(c, s, Linear(cx, cy, body, cx + dx * len, cy + dy * len, stub), ink, 1.5f);
         }
     }
@@ -137,7 +150,8 @@ void Urchin(Canvas& c, const Art& art, float x, float y, int state, bool angry) 
     Fill(c, Ellipse(cx - 24, cy + 10, 6, 3.5f), WithAlpha(art.C("player.cheek"), 0.7f));
     Fill(c, Ellipse(cx + 24, cy + 10, 6, 3.5f), WithAlpha(art.C("player.cheek"), 0.7f));
     if (state == 3) {
-        for (float ex : {cx - 15, cx + 15}) Fill(c, Polyline({{ex - 7, cy - 2}, {ex, cy + 3}, {ex + 7, cy - 2}}, 2.5f), ink);
+        for (float ex : {cx - 15, cx + 15})
+            Fill(c, Polyline({{ex - 7, cy - 2}, {ex, cy + 3}, {ex + 7, cy - 2}}, 2.5f), ink);
         Fill(c, Ellipse(cx, cy + 16, 4, 3), ink);
         TextStyle st;
         st.size = 16;
@@ -163,7 +177,11 @@ void Urchin(Canvas& c, const Art& art, float x, float y, int state, bool angry) 
     } else {
         BigEyes(c, art, cx - 15, cx + 15, cy - 4, 8, 0, angry);
         if (state == 1) Outlined(c, Ellipse(cx, cy + 19, 9, 8), Hex(0x6a2a3a), ink, 2);
-        else if (angry) Outlined(c, Polygon({{cx - 10, cy + 22}, {cx - 5, cy + 16}, {cx, cy + 22}, {cx + 5, cy + 16}, {cx + 10, cy + 22}}), Hex(0xffffff), ink, 1.5f);
+        else if (angry)
+            Outlined(
+                c,
+                Polygon({{cx - 10, cy + 22}, {cx - 5, cy + 16}, {cx, cy + 22}, {cx + 5, cy + 16}, {cx + 10, cy + 22}}),
+                Hex(0xffffff), ink, 1.5f);
         else Fill(c, Polyline({{cx - 8, cy + 16}, {cx, cy + 21}, {cx + 8, cy + 16}}, 2.2f), ink);
     }
 }
@@ -176,7 +194,8 @@ Canvas DrawBoss2(const Art& art) {
         bool angry = row == 1;
         float y = row * 128.0f;
         for (int state = 0; state < 3; ++state)
-            DrawClipped(c, state * 128, static_cast<int>(y), 128, 128, [&](Canvas& s) { Urchin(s, art, 0, 0, state, angry); });
+            DrawClipped(c, state * 128, static_cast<int>(y), 128, 128,
+                        [&](Canvas& s) { Urchin(s, art, 0, 0, state, angry); });
     }
     DrawClipped(c, 384, 0, 128, 128, [&](Canvas& s) { Urchin(s, art, 0, 0, 3, false); });
     for (int mood = 0; mood < 2; ++mood)
@@ -224,7 +243,8 @@ void Boar(Canvas& c, const Art& art, float x, float y, bool angry) {
     Shape head = Ellipse(x + 46, y + 70, 36, 30);
     Outlined(c, head, Radial(x + 36, y + 58, 50, Shade(fur, 1.3f), fur), ink, 2.5f);
     Outlined(c, Polygon({{x + 52, y + 44}, {x + 64, y + 30}, {x + 72, y + 50}}), Shade(fur, 0.9f), ink, 2);
-    Outlined(c, RoundRect(x + 6, y + 68, x + 34, y + 94, 10), Radial(x + 16, y + 76, 24, Shade(snout, 1.3f), snout), ink, 2);
+    Outlined(c, RoundRect(x + 6, y + 68, x + 34, y + 94, 10), Radial(x + 16, y + 76, 24, Shade(snout, 1.3f), snout),
+             ink, 2);
     for (float nx : {15.0f, 26.0f}) Fill(c, Ellipse(x + nx, y + 81, 2.5f, 4), Shade(snout, 0.5f));
     Outlined(c, Polygon({{x + 32, y + 92}, {x + 22, y + 72}, {x + 38, y + 90}}), tusk, ink, 1.8f);
     Outlined(c, Polygon({{x + 44, y + 94}, {x + 40, y + 76}, {x + 50, y + 92}}), tusk, ink, 1.8f);
@@ -232,7 +252,8 @@ void Boar(Canvas& c, const Art& art, float x, float y, bool angry) {
     if (angry) {
         for (int k = 0; k < 3; ++k)
             Fill(c, Circle(x + 4 - k * 2, y + 90 - k * 8, 5 + k * 1.5f), WithAlpha(Hex(0xffffff), 0.75f));
-        Fill(c, Polyline({{x + 96, y + 54}, {x + 116, y + 62}, {x + 104, y + 70}, {x + 124, y + 78}}, 3), WithAlpha(Shade(fur, 0.6f), 0.9f));
+        Fill(c, Polyline({{x + 96, y + 54}, {x + 116, y + 62}, {x + 104, y + 70}, {x + 124, y + 78}}, 3),
+             WithAlpha(Shade(fur, 0.6f), 0.9f));
     }
 }
 
@@ -258,10 +279,15 @@ void Witch(Canvas& c, const Art& art, float x, bool angry) {
     Rgba ink = art.C("outline");
     Rgba robe = art.C(angry ? "boss4.robe.angry" : "boss4.robe"), trim = art.C("boss4.trim");
     Rgba skin = art.C("boss4.skin"), hair = art.C(angry ? "boss4.hair.angry" : "boss4.hair");
-    if (angry) Fill(c, Ellipse(x + 100, 230, 96, 200), Radial(x + 100, 230, 200, WithAlpha(art.C("boss4.aura"), 0.5f), WithAlpha(art.C("boss4.aura"), 0)));
+    if (angry)
+        Fill(c, Ellipse(x + 100, 230, 96, 200),
+             Radial(x + 100, 230, 200, WithAlpha(art.C("boss4.aura"), 0.5f), WithAlpha(art.C("boss4.aura"), 0)));
     // Hair streaming behind her.
-    Pts hairPts = {{x + 96, 96}, {x + 150, 110}, {x + 178, 170}, {x + 186, 240}, {x + 160, 230}, {x + 170, 280}, {x + 136, 250}, {x + 118, 170}};
-    if (angry) hairPts = {{x + 96, 96}, {x + 160, 100}, {x + 190, 150}, {x + 178, 190}, {x + 191, 236}, {x + 158, 222}, {x + 176, 290}, {x + 134, 248}, {x + 118, 170}};
+    Pts hairPts = {{x + 96, 96},   {x + 150, 110}, {x + 178, 170}, {x + 186, 240},
+                   {x + 160, 230}, {x + 170, 280}, {x + 136, 250}, {x + 118, 170}};
+    if (angry)
+        hairPts = {{x + 96, 96},   {x + 160, 100}, {x + 190, 150}, {x + 178, 190}, {x + 191, 236},
+                   {x + 158, 222}, {x + 176, 290}, {x + 134, 248}, {x + 118, 170}};
     Outlined(c, Polygon(hairPts), Linear(0, 100, Shade(hair, 1.2f), 0, 280, Shade(hair, 0.8f)), ink, 2.5f);
     // Robe: a long bell down to the cell's bottom edge.
     Pts robePts = {{x + 84, 170}, {x + 132, 170}, {x + 168, 330}, {x + 186, 412}, {x + 40, 412}, {x + 56, 300}};
@@ -278,14 +304,16 @@ void Witch(Canvas& c, const Art& art, float x, bool angry) {
     Outlined(c, Line(x + 30, 262, x + 36, 412, 6), art.C("boss4.staff"), ink, 2);
     Shape moon = Subtract(Circle(x + 24, 254, 20), Circle(x + 14, 248, 17));
     Outlined(c, moon, art.C("goal.ball"), ink, 2);
-    Fill(c, Circle(x + 18, 254, 13), Radial(x + 18, 254, 13, WithAlpha(art.C("boss4.ball.core"), 0.9f), WithAlpha(art.C("boss4.ball"), 0)));
+    Fill(c, Circle(x + 18, 254, 13),
+         Radial(x + 18, 254, 13, WithAlpha(art.C("boss4.ball.core"), 0.9f), WithAlpha(art.C("boss4.ball"), 0)));
     // Head and face, looking left.
     Outlined(c, Ellipse(x + 100, 130, 34, 38), Radial(x + 90, 118, 44, Shade(skin, 1.1f), skin), ink, 2.5f);
     Outlined(c, Polygon({{x + 70, 104}, {x + 136, 96}, {x + 130, 138}, {x + 112, 116}, {x + 84, 120}}), hair, ink, 2);
     if (angry) {
         for (float ex : {82.0f, 106.0f}) {
             Outlined(c, Ellipse(x + ex, 136, 7, 5), art.C("angry.eye"), ink, 2);
-            Fill(c, Line(x + ex - 9, 124 + (ex < 90 ? -2.0f : 3.0f), x + ex + 8, 124 + (ex < 90 ? 3.0f : -2.0f), 3), ink);
+            Fill(c, Line(x + ex - 9, 124 + (ex < 90 ? -2.0f : 3.0f), x + ex + 8, 124 + (ex < 90 ? 3.0f : -2.0f), 3),
+                 ink);
         }
         Outlined(c, Polygon({{x + 82, 156}, {x + 102, 152}, {x + 96, 162}}), Hex(0x6a2a3a), ink, 2);
     } else {
@@ -297,7 +325,8 @@ void Witch(Canvas& c, const Art& art, float x, bool angry) {
     }
     Fill(c, Ellipse(x + 74, 150, 5, 3), WithAlpha(art.C("player.cheek"), 0.6f));
     // The tall bent hat.
-    Pts hat = {{x + 52, 100}, {x + 150, 92}, {x + 150, 100}, {x + 124, 84}, {x + 118, 40}, {x + 150, 10}, {x + 108, 28}, {x + 84, 82}, {x + 52, 100}};
+    Pts hat = {{x + 52, 100}, {x + 150, 92}, {x + 150, 100}, {x + 124, 84}, {x + 118, 40},
+               {x + 150, 10}, {x + 108, 28}, {x + 84, 82},   {x + 52, 100}};
     Outlined(c, Polygon(hat), Linear(0, 10, Shade(art.C("boss4.hat"), 1.25f), 0, 100, art.C("boss4.hat")), ink, 2.5f);
     Outlined(c, Ellipse(x + 100, 94, 56, 9), art.C("boss4.hat"), ink, 2.5f);
     Fill(c, Polygon({{x + 87, 80}, {x + 123, 77}, {x + 124, 86}, {x + 86, 89}}), trim);

@@ -17,7 +17,8 @@ Shape HeartShape(float cx, float cy, float r) {
 
 void DrawHeartShape(Canvas& c, const Art& art, float cx, float cy, float r, float line) {
     Rgba ink = art.C("outline"), red = art.C("heart");
-    Outlined(c, HeartShape(cx, cy, r), Radial(cx - r * 0.4f, cy - r * 0.5f, r * 1.6f, Shade(red, 1.3f), Shade(red, 0.85f)), ink, line);
+    Outlined(c, HeartShape(cx, cy, r),
+             Radial(cx - r * 0.4f, cy - r * 0.5f, r * 1.6f, Shade(red, 1.3f), Shade(red, 0.85f)), ink, line);
     Fill(c, Ellipse(cx - r * 0.45f, cy - r * 0.35f, r * 0.22f, r * 0.15f), WithAlpha(Hex(0xffffff), 0.9f));
 }
 
@@ -63,17 +64,23 @@ void DrawItemIcon(Canvas& c, const Art& art, const std::string& kind, float cx, 
     } else if (kind == "jump") {
         Rgba spring = art.C("item.spring");
         std::vector<std::pair<float, float>> coil;
-        for (int i = 0; i <= 6; ++i) coil.push_back({cx + ((i % 2) ? r * 0.6f : -r * 0.6f), cy + r * 0.85f - i * r * 0.22f});
+        for (int i = 0; i <= 6; ++i)
+            coil.push_back({cx + ((i % 2) ? r * 0.6f : -r * 0.6f), cy + r * 0.85f - i * r * 0.22f});
         Outlined(c, Polyline(coil, r * 0.2f), Shade(spring, 1.3f), ink, lw);
-        Outlined(c, RoundRect(cx - r * 0.85f, cy - r * 0.6f, cx + r * 0.85f, cy - r * 0.35f, r * 0.1f), spring, ink, lw);
-        Outlined(c, Polygon({{cx, cy - r}, {cx + r * 0.5f, cy - r * 0.62f}, {cx - r * 0.5f, cy - r * 0.62f}}), Hex(0xffffff), ink, lw);
+        Outlined(c, RoundRect(cx - r * 0.85f, cy - r * 0.6f, cx + r * 0.85f, cy - r * 0.35f, r * 0.1f), spring, ink,
+                 lw);
+        Outlined(c, Polygon({{cx, cy - r}, {cx + r * 0.5f, cy - r * 0.62f}, {cx - r * 0.5f, cy - r * 0.62f}}),
+                 Hex(0xffffff), ink, lw);
         Outlined(c, RoundRect(cx - r * 0.85f, cy + r * 0.75f, cx + r * 0.85f, cy + r, r * 0.1f), spring, ink, lw);
     } else if (kind == "air") {
         Rgba b = art.C("item.bubble");
-        Outlined(c, Circle(cx - r * 0.15f, cy + r * 0.1f, r * 0.78f), Radial(cx - r * 0.4f, cy - r * 0.3f, r * 1.2f, Shade(b, 1.5f), b), ink, lw);
+        Outlined(c, Circle(cx - r * 0.15f, cy + r * 0.1f, r * 0.78f),
+                 Radial(cx - r * 0.4f, cy - r * 0.3f, r * 1.2f, Shade(b, 1.5f), b), ink, lw);
         Outlined(c, Circle(cx + r * 0.62f, cy - r * 0.62f, r * 0.3f), Shade(b, 1.3f), ink, lw);
         Fill(c, Ellipse(cx - r * 0.45f, cy - r * 0.25f, r * 0.2f, r * 0.13f), Hex(0xffffff));
-        Fill(c, Intersect(Ring(cx - r * 0.15f, cy + r * 0.1f, r * 0.55f, lw * 1.2f), Rect(cx, cy + r * 0.3f, cx + r, cy + r)),
+        Fill(c,
+             Intersect(Ring(cx - r * 0.15f, cy + r * 0.1f, r * 0.55f, lw * 1.2f),
+                       Rect(cx, cy + r * 0.3f, cx + r, cy + r)),
              WithAlpha(Hex(0xffffff), 0.8f));
     } else if (kind == "barrier") {
         Rgba s = art.C("item.shield");
@@ -143,14 +150,16 @@ Canvas DrawLift(const Art& art, int width) {
     Fill(c, top, ink);
     Fill(c, Grow(top, -1.5f), Linear(0, 0, Shade(plate, 1.2f), 0, 14, Shade(plate, 0.8f)));
     Fill(c, Rect(4, 9, w - 4, 11), trim);
-    for (float rx = 10; rx < w - 5; rx += 20) Outlined(c, Circle(rx, 5.5f, 1.5f), Shade(plate, 1.4f), Shade(plate, 0.6f), 0.8f);
+    for (float rx = 10; rx < w - 5; rx += 20)
+        Outlined(c, Circle(rx, 5.5f, 1.5f), Shade(plate, 1.4f), Shade(plate, 0.6f), 0.8f);
     return c;
 }
 
 Canvas DrawHammer(const Art& art) {
     Canvas c = MakeCanvas(32, 32);
     Rgba ink = art.C("outline"), wood = art.C("hammer.handle"), head = art.C("hammer.head");
-    Outlined(c, RoundRect(13.5f, 11, 18.5f, 30, 2), Linear(13, 0, Shade(wood, 1.2f), 19, 0, Shade(wood, 0.8f)), ink, 1.3f);
+    Outlined(c, RoundRect(13.5f, 11, 18.5f, 30, 2), Linear(13, 0, Shade(wood, 1.2f), 19, 0, Shade(wood, 0.8f)), ink,
+             1.3f);
     Outlined(c, RoundRect(4, 3, 28, 14, 3.5f), Linear(0, 3, Shade(head, 1.25f), 0, 14, Shade(head, 0.8f)), ink, 1.3f);
     Fill(c, Rect(8, 3.5f, 10, 13.5f), Shade(head, 0.7f));
     Fill(c, Rect(22, 3.5f, 24, 13.5f), Shade(head, 0.7f));
@@ -170,7 +179,8 @@ Canvas DrawBarrier(const Art& art) {
             float spin = row * PI / 4;
             for (int k = 0; k < 4; ++k) {
                 float a = spin + k * PI / 2;
-                Fill(c, Intersect(Ring(cx, cy, 38, 2), Rotate(Rect(cx - 3, cy - 50, cx + 3, cy), cx, cy, a)), WithAlpha(Hex(0xffffff), 0.5f));
+                Fill(c, Intersect(Ring(cx, cy, 38, 2), Rotate(Rect(cx - 3, cy - 50, cx + 3, cy), cx, cy, a)),
+                     WithAlpha(Hex(0xffffff), 0.5f));
             }
             Fill(c, Ellipse(cx - 20, cy - 24, 9, 5), WithAlpha(Hex(0xffffff), 0.55f));
             for (int k = 0; k < hits; ++k) {
@@ -201,8 +211,10 @@ Canvas DrawGoalFlag(const Art& art) {
     Canvas c = MakeCanvas(160, 320);
     Rgba ink = art.C("outline"), pole = art.C("pole"), flag = art.C("goal.flag"), base = art.C("goal.base");
     float px = 14;
-    Outlined(c, Rect(px - 3, 14, px + 3, 304), Linear(px - 3, 0, Shade(pole, 1.3f), px + 3, 0, Shade(pole, 0.8f)), ink, 1.5f);
-    Outlined(c, Circle(px, 11, 7), Radial(px - 2, 9, 8, Shade(art.C("goal.ball"), 1.4f), art.C("goal.ball")), ink, 1.5f);
+    Outlined(c, Rect(px - 3, 14, px + 3, 304), Linear(px - 3, 0, Shade(pole, 1.3f), px + 3, 0, Shade(pole, 0.8f)), ink,
+             1.5f);
+    Outlined(c, Circle(px, 11, 7), Radial(px - 2, 9, 8, Shade(art.C("goal.ball"), 1.4f), art.C("goal.ball")), ink,
+             1.5f);
     // A waving banner; its hem follows a sine so it looks caught by the wind.
     auto wave = [](float x) { return 5 * std::sin((x - 17) / 22.0f); };
     std::vector<std::pair<float, float>> cloth;
@@ -210,7 +222,9 @@ Canvas DrawGoalFlag(const Art& art) {
     for (float x = 146; x >= 17; x -= 4) cloth.push_back({x, 24 + 64 - (x - 17) * 0.12f + wave(x)});
     Shape banner = Polygon(cloth);
     Outlined(c, banner, Linear(17, 0, Shade(flag, 1.15f), 146, 0, Shade(flag, 0.85f)), ink, 1.8f);
-    Fill(c, Intersect(Grow(banner, -4), Shape{[=](float x, float y) { return std::fabs(y - 30 - wave(x)) - 2; }, {17, 20, 146, 40}}),
+    Fill(c,
+         Intersect(Grow(banner, -4),
+                   Shape{[=](float x, float y) { return std::fabs(y - 30 - wave(x)) - 2; }, {17, 20, 146, 40}}),
          WithAlpha(Hex(0xffffff), 0.6f));
     DrawStarShape(c, art, 70, 54 + wave(70), 17, art.C("star"), art.C("star.shine"));
     TextStyle st;
@@ -220,7 +234,8 @@ Canvas DrawGoalFlag(const Art& art) {
     st.outline = ink;
     st.outlineWidth = 1.5f;
     DrawText(c, art, "GOAL", 118, 56 + wave(118), st);
-    Outlined(c, RoundRect(1.5f, 302, 27, 318.5f, 3), Linear(0, 302, Shade(base, 1.2f), 0, 320, Shade(base, 0.8f)), ink, 1.5f);
+    Outlined(c, RoundRect(1.5f, 302, 27, 318.5f, 3), Linear(0, 302, Shade(base, 1.2f), 0, 320, Shade(base, 0.8f)), ink,
+             1.5f);
     Outlined(c, RoundRect(6, 296, 22, 304, 2), Shade(base, 1.1f), ink, 1.2f);
     return c;
 }

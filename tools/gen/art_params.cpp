@@ -104,26 +104,26 @@ bool LoadArt(const std::string& assetsDir, Art* art, std::string* error) {
         return true;
     });
     ok = ok && ReadLines(dir + "texts.txt", error, [&](const std::string& line, std::string* why) {
-        std::string key, value;
-        if (!SplitAssignment(line, &key, &value, why)) return false;
-        art->texts[key] = value;
-        return true;
-    });
+             std::string key, value;
+             if (!SplitAssignment(line, &key, &value, why)) return false;
+             art->texts[key] = value;
+             return true;
+         });
     ok = ok && ReadLines(dir + "tiles.txt", error, [&](const std::string& line, std::string* why) {
-        std::istringstream in(line);
-        TileSpec spec;
-        if (!(in >> spec.code >> spec.picture) || spec.code < 0 || spec.code >= 240) {
-            *why = "expected \"code picture [palette]\" with a code 0..239";
-            return false;
-        }
-        in >> spec.palette;
-        for (const TileSpec& other : art->tiles)
-            if (other.code == spec.code) {
-                *why = "tile " + std::to_string(spec.code) + " given twice";
-                return false;
-            }
-        art->tiles.push_back(spec);
-        return true;
-    });
+             std::istringstream in(line);
+             TileSpec spec;
+             if (!(in >> spec.code >> spec.picture) || spec.code < 0 || spec.code >= 240) {
+                 *why = "expected \"code picture [palette]\" with a code 0..239";
+                 return false;
+             }
+             in >> spec.palette;
+             for (const TileSpec& other : art->tiles)
+                 if (other.code == spec.code) {
+                     *why = "tile " + std::to_string(spec.code) + " given twice";
+                     return false;
+                 }
+             art->tiles.push_back(spec);
+             return true;
+         });
     return ok && OpenArtFont(art, error);
 }

@@ -18,9 +18,7 @@ struct Frame {
     float L(float v) const { return v * s; }
     Shape Circ(float x, float y, float r) const { return Circle(X(x), Y(y), L(r)); }
     Shape Ell(float x, float y, float rx, float ry) const { return Ellipse(X(x), Y(y), L(rx), L(ry)); }
-    Shape Seg(float x0, float y0, float x1, float y1, float t) const {
-        return Line(X(x0), Y(y0), X(x1), Y(y1), L(t));
-    }
+    Shape Seg(float x0, float y0, float x1, float y1, float t) const { return Line(X(x0), Y(y0), X(x1), Y(y1), L(t)); }
     Shape Poly(std::vector<std::pair<float, float>> pts) const {
         for (auto& p : pts) p = {X(p.first), Y(p.second)};
         return Polygon(pts);
@@ -37,10 +35,10 @@ struct Frame {
 
 // Where the moving parts are in one frame of the walk.
 struct Limbs {
-    float bob;           // body rise in pixels (negative = up)
-    float footX[2];      // x of the far and the near foot
-    float footLift[2];   // how far each foot is off the ground
-    float handX[2];      // x of the far and the near hand
+    float bob;          // body rise in pixels (negative = up)
+    float footX[2];     // x of the far and the near foot
+    float footLift[2];  // how far each foot is off the ground
+    float handX[2];     // x of the far and the near hand
     float handY[2] = {42, 42};
     float headY() const { return 19 + bob; }
 };
@@ -72,7 +70,8 @@ void DrawFigure(Canvas& c, const Art& art, const Frame& f, const Limbs& l, int o
     // Legs and the far hand sit behind the body.
     for (int i = 0; i < 2; ++i) {
         float fx = l.footX[i], fy = 59.5f - l.footLift[i];
-        Outlined(c, f.Seg(16 + (i ? -3 : 3), 47 + b, fx, fy - 2, 4.2f), i ? tunicDark : Shade(tunicDark, 0.8f), ink, lw);
+        Outlined(c, f.Seg(16 + (i ? -3 : 3), 47 + b, fx, fy - 2, 4.2f), i ? tunicDark : Shade(tunicDark, 0.8f), ink,
+                 lw);
         Outlined(c, f.Ell(fx - 1, fy, 4.6f, 3.0f), i ? shoe : Shade(shoe, 0.8f), ink, lw);
     }
     Outlined(c, f.Seg(17, 33 + b, l.handX[0] + 2, l.handY[0] - 1 + b, 3.6f), Shade(tunicDark, 0.8f), ink, lw);
@@ -83,8 +82,13 @@ void DrawFigure(Canvas& c, const Art& art, const Frame& f, const Limbs& l, int o
     Outlined(c, body, Linear(0, f.Y(32 + b), tunic, 0, f.Y(50 + b), tunicDark), ink, lw);
     if (outfit == 1) {
         // The fire outfit carries a flame badge on the chest.
-        Shape flame = f.Poly({{19, 38 + b}, {17, 43 + b}, {18.5f, 47 + b}, {21.5f, 47 + b}, {23, 43 + b},
-                              {21.5f, 40 + b}, {20.5f, 42.5f + b}});
+        Shape flame = f.Poly({{19, 38 + b},
+                              {17, 43 + b},
+                              {18.5f, 47 + b},
+                              {21.5f, 47 + b},
+                              {23, 43 + b},
+                              {21.5f, 40 + b},
+                              {20.5f, 42.5f + b}});
         Outlined(c, flame, art.C("fire.badge"), ink, f.L(1));
     } else {
         Fill(c, f.Circ(12, 40 + b, 1.3f), Shade(tunic, 1.35f));
@@ -100,8 +104,13 @@ void DrawFigure(Canvas& c, const Art& art, const Frame& f, const Limbs& l, int o
     Outlined(c, f.Ell(16, hy, 12.8f, 12.0f), Radial(f.X(12), f.Y(hy - 5), f.L(16), Shade(skin, 1.15f), skin), ink, lw);
     // Sprout (or a little flame with fire power) on top.
     if (outfit == 1) {
-        Shape flame = f.Poly({{16, hy - 18}, {13, hy - 13}, {14, hy - 10.5f}, {18.5f, hy - 10.5f}, {19.5f, hy - 13.5f},
-                              {18, hy - 15}, {17.5f, hy - 13}});
+        Shape flame = f.Poly({{16, hy - 18},
+                              {13, hy - 13},
+                              {14, hy - 10.5f},
+                              {18.5f, hy - 10.5f},
+                              {19.5f, hy - 13.5f},
+                              {18, hy - 15},
+                              {17.5f, hy - 13}});
         Outlined(c, flame, Linear(0, f.Y(hy - 18), art.C("fire.badge"), 0, f.Y(hy - 10), art.C("fire.tunic")), ink, lw);
     } else {
         Outlined(c, f.Path({{16.5f, hy - 11.5f}, {16.5f, hy - 15}}, 1.6f), art.C("player.leaf.dark"), ink, f.L(0.9f));
@@ -128,7 +137,8 @@ void DrawFigure(Canvas& c, const Art& art, const Frame& f, const Limbs& l, int o
         Fill(c, f.Seg(25, 31 + b, 22, hy + 10, 1.6f), ink);
         Fill(c, f.Circ(16, hy, 15.5f), art.C("air.glass"));
         Stroke(c, f.Circ(16, hy, 15.5f), art.C("air.rim"), f.L(1.4f));
-        Fill(c, Intersect(f.Ell(16, hy, 12.5f, 12.5f), Subtract(f.Circ(16, hy, 13.5f), f.Circ(17.5f, hy + 1.5f, 13.0f))),
+        Fill(c,
+             Intersect(f.Ell(16, hy, 12.5f, 12.5f), Subtract(f.Circ(16, hy, 13.5f), f.Circ(17.5f, hy + 1.5f, 13.0f))),
              WithAlpha(Hex(0xffffff), 0.85f));
     }
 }
@@ -156,7 +166,8 @@ void DrawSlowed(Canvas& c, const Art& art, const Frame& f, const Limbs& l, float
         Fill(c, f.Seg(ex - 2.3f, hy + 0.6f, ex + 2.3f, hy + 0.6f, 1.0f), ink);
     }
     float drift = std::sin(2 * PI * phase) * 1.0f;
-    Shape puff = Union({f.Circ(11 + drift, 3.5f, 3.6f), f.Circ(16.5f + drift, 2.8f, 4.2f), f.Circ(22 + drift, 3.8f, 3.4f)});
+    Shape puff =
+        Union({f.Circ(11 + drift, 3.5f, 3.6f), f.Circ(16.5f + drift, 2.8f, 4.2f), f.Circ(22 + drift, 3.8f, 3.4f)});
     Outlined(c, puff, WithAlpha(cloud, 0.92f), ink, f.L(1.1f));
     std::vector<std::pair<float, float>> spiral;
     for (int i = 0; i <= 14; ++i) {

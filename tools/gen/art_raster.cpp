@@ -130,7 +130,8 @@ Shape RoundRect(float x0, float y0, float x1, float y1, float radius) {
                 float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
                 return std::hypot(ox, oy) + std::min(std::max(qx, qy), 0.0f) - r;
             },
-            {x0, y0, x1, y1}, true};
+            {x0, y0, x1, y1},
+            true};
 }
 
 Shape Rect(float x0, float y0, float x1, float y1) { return RoundRect(x0, y0, x1, y1, 0); }
@@ -138,7 +139,8 @@ Shape Rect(float x0, float y0, float x1, float y1) { return RoundRect(x0, y0, x1
 Shape Line(float x0, float y0, float x1, float y1, float thickness) {
     float h = thickness / 2;
     return {[=](float x, float y) { return SegmentDistance(x, y, x0, y0, x1, y1) - h; },
-            {std::min(x0, x1) - h, std::min(y0, y1) - h, std::max(x0, x1) + h, std::max(y0, y1) + h}, true};
+            {std::min(x0, x1) - h, std::min(y0, y1) - h, std::max(x0, x1) + h, std::max(y0, y1) + h},
+            true};
 }
 
 Shape Polyline(const std::vector<std::pair<float, float>>& pts, float thickness) {
@@ -146,8 +148,8 @@ Shape Polyline(const std::vector<std::pair<float, float>>& pts, float thickness)
     return {[=](float x, float y) {
                 float best = 1e9f;
                 for (size_t i = 0; i + 1 < pts.size(); ++i)
-                    best = std::min(best, SegmentDistance(x, y, pts[i].first, pts[i].second, pts[i + 1].first,
-                                                          pts[i + 1].second));
+                    best = std::min(
+                        best, SegmentDistance(x, y, pts[i].first, pts[i].second, pts[i + 1].first, pts[i + 1].second));
                 return best - h;
             },
             Expand(PointsBounds(pts), h), true};
@@ -172,7 +174,8 @@ Shape Polygon(const std::vector<std::pair<float, float>>& pts) {
 Shape Ring(float cx, float cy, float r, float thickness) {
     float h = thickness / 2;
     return {[=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - h; },
-            {cx - r - h, cy - r - h, cx + r + h, cy + r + h}, true};
+            {cx - r - h, cy - r - h, cx + r + h, cy + r + h},
+            true};
 }
 
 Shape Star(float cx, float cy, float outer, float inner, int points, float rotation) {
@@ -187,7 +190,8 @@ Shape Star(float cx, float cy, float outer, float inner, int points, float rotat
 
 Shape Union(const Shape& a, const Shape& b) {
     auto da = a.distance, db = b.distance;
-    return {[=](float x, float y) { return std::min(da(x, y), db(x, y)); }, Merge(a.bounds, b.bounds), a.exact && b.exact};
+    return {[=](float x, float y) { return std::min(da(x, y), db(x, y)); }, Merge(a.bounds, b.bounds),
+            a.exact && b.exact};
 }
 
 Shape Union(const std::vector<Shape>& shapes) {
@@ -203,8 +207,8 @@ Shape Subtract(const Shape& a, const Shape& b) {
 
 Shape Intersect(const Shape& a, const Shape& b) {
     auto da = a.distance, db = b.distance;
-    Box bb{std::max(a.bounds.x0, b.bounds.x0), std::max(a.bounds.y0, b.bounds.y0),
-           std::min(a.bounds.x1, b.bounds.x1), std::min(a.bounds.y1, b.bounds.y1)};
+    Box bb{std::max(a.bounds.x0, b.bounds.x0), std::max(a.bounds.y0, b.bounds.y0), std::min(a.bounds.x1, b.bounds.x1),
+           std::min(a.bounds.y1, b.bounds.y1)};
     return {[=](float x, float y) { return std::max(da(x, y), db(x, y)); }, bb, a.exact && b.exact};
 }
 
@@ -227,7 +231,8 @@ Shape Rotate(const Shape& s, float cx, float cy, float angle) {
 Shape Translate(const Shape& s, float dx, float dy) {
     auto d = s.distance;
     return {[=](float x, float y) { return d(x - dx, y - dy); },
-            {s.bounds.x0 + dx, s.bounds.y0 + dy, s.bounds.x1 + dx, s.bounds.y1 + dy}, s.exact};
+            {s.bounds.x0 + dx, s.bounds.y0 + dy, s.bounds.x1 + dx, s.bounds.y1 + dy},
+            s.exact};
 }
 
 Shape Grow(const Shape& s, float amount) {
@@ -307,8 +312,8 @@ void FillRectPaint(Canvas& canvas, int x0, int y0, int x1, int y1, const Paint& 
         for (int x = x0; x < x1; ++x) BlendPixel(canvas, x, y, paint(x + 0.5f, y + 0.5f), 1);
 }
 
-void FillBelow(Canvas& canvas, int x0, int x1, const std::function<float(float)>& top, float bottom,
-               const Paint& paint, Rgba line, float lineWidth) {
+void FillBelow(Canvas& canvas, int x0, int x1, const std::function<float(float)>& top, float bottom, const Paint& paint,
+               Rgba line, float lineWidth) {
     constexpr int SUB = 4;
     x0 = std::max(0, x0), x1 = std::min(canvas.width, x1);
     int yEnd = std::min(canvas.height, static_cast<int>(std::ceil(bottom)));
@@ -350,8 +355,8 @@ bool EncodePng(FILE* file, int width, int height, const unsigned char* rgba) {
     // part of the game's start-up after inflating, and on these drawn
     // pictures the other filters pack almost as tightly.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_AVG);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) png_write_row(png, rgba + static_cast<size_t>(y) * width * 4);
     png_write_end(png, nullptr);

@@ -82,7 +82,7 @@ void Stroke(Canvas& canvas, const Shape& shape, Rgba colour, float width);
 void FillRectPaint(Canvas& canvas, int x0, int y0, int x1, int y1, const Paint& paint);
 // Fills everything below the curve y = top(x) inside x0..x1 (anti-aliased
 // vertically): hills, waves, dunes. An outline of lineWidth follows the curve.
-void FillBelow(Canvas& canvas, int x0, int x1, const std::function<float(float)>& top, float bottom,
-               const Paint& paint, Rgba line = {}, float lineWidth = 0);
+void FillBelow(Canvas& canvas, int x0, int x1, const std::function<float(float)>& top, float bottom, const Paint& paint,
+               Rgba line = {}, float lineWidth = 0);
 
 bool WritePng(const std::string& path, const Canvas& canvas, std::string* error);

@@ -27,7 +27,8 @@ void Sky(Canvas& c, Rgba top, Rgba bottom, float y0 = 0, float y1 = 480) {
 
 Shape CloudShape(float cx, float cy, float w) {
     float h = w * 0.32f;
-    return Union({Circle(cx - w * 0.28f, cy, h * 0.75f), Circle(cx, cy - h * 0.45f, h * 1.0f), Circle(cx + w * 0.28f, cy - h * 0.1f, h * 0.8f),
+    return Union({Circle(cx - w * 0.28f, cy, h * 0.75f), Circle(cx, cy - h * 0.45f, h * 1.0f),
+                  Circle(cx + w * 0.28f, cy - h * 0.1f, h * 0.8f),
                   RoundRect(cx - w * 0.5f, cy - h * 0.2f, cx + w * 0.5f, cy + h * 0.6f, h * 0.4f)});
 }
 
@@ -41,19 +42,23 @@ void Hills(Canvas& c, float base, float amp, float freq, float phase, Rgba fill,
     auto top = [=](float x) {
         return base - amp * (0.6f * std::sin(x * freq + phase) + 0.4f * std::sin(x * freq * 2.3f + phase * 1.7f));
     };
-    FillBelow(c, 0, c.width, top, static_cast<float>(c.height), Linear(0, base - amp, Shade(fill, 1.08f), 0, c.height, Shade(fill, bottomShade)), line, 2);
+    FillBelow(c, 0, c.width, top, static_cast<float>(c.height),
+              Linear(0, base - amp, Shade(fill, 1.08f), 0, c.height, Shade(fill, bottomShade)), line, 2);
 }
 
 void RoundTree(Canvas& c, float x, float ground, float size, Rgba leaf, Rgba trunk, Rgba line) {
     Outlined(c, RoundRect(x - size * 0.12f, ground - size * 0.9f, x + size * 0.12f, ground + 4, 3), trunk, line, 2);
-    Outlined(c, Union(Circle(x, ground - size * 1.25f, size * 0.55f), Circle(x - size * 0.35f, ground - size * 0.95f, size * 0.38f)),
+    Outlined(c,
+             Union(Circle(x, ground - size * 1.25f, size * 0.55f),
+                   Circle(x - size * 0.35f, ground - size * 0.95f, size * 0.38f)),
              Radial(x - size * 0.2f, ground - size * 1.5f, size, Shade(leaf, 1.2f), leaf), line, 2);
 }
 
 Canvas Grassland(const Art& art) {
     Canvas c = MakeCanvas(640, 480);
     Sky(c, art.C("bg0.sky.top"), art.C("bg0.sky.bottom"));
-    Fill(c, Circle(540, 80, 90), Radial(540, 80, 90, WithAlpha(art.C("bg0.sun"), 0.5f), WithAlpha(art.C("bg0.sun"), 0)));
+    Fill(c, Circle(540, 80, 90),
+         Radial(540, 80, 90, WithAlpha(art.C("bg0.sun"), 0.5f), WithAlpha(art.C("bg0.sun"), 0)));
     Outlined(c, Circle(540, 80, 34), art.C("bg0.sun"), WithAlpha(Shade(art.C("bg0.sun"), 0.85f), 1), 3);
     Rgba cloud = art.C("bg0.cloud"), cloudLine = art.C("bg0.cloud.line");
     CloudPuff(c, 120, 90, 150, cloud, cloudLine);
@@ -79,11 +84,13 @@ Canvas Sea(const Art& art) {
     // Light shafts from the surface.
     for (int k = 0; k < 5; ++k) {
         float x = 60 + k * 135;
-        Fill(c, Polygon({{x, 0}, {x + 50, 0}, {x - 40, 480}, {x - 140, 480}}), Linear(0, 0, WithAlpha(Hex(0xffffff), 0.16f), 0, 420, WithAlpha(Hex(0xffffff), 0)));
+        Fill(c, Polygon({{x, 0}, {x + 50, 0}, {x - 40, 480}, {x - 140, 480}}),
+             Linear(0, 0, WithAlpha(Hex(0xffffff), 0.16f), 0, 420, WithAlpha(Hex(0xffffff), 0)));
     }
     Hills(c, 360, 40, 0.01f, 1.0f, art.C("bg1.rock"), art.C("bg1.rock.line"));
     // A far rock arch.
-    Outlined(c, Subtract(Ellipse(470, 360, 110, 120), Ellipse(470, 380, 60, 80)), art.C("bg1.rock"), art.C("bg1.rock.line"), 2);
+    Outlined(c, Subtract(Ellipse(470, 360, 110, 120), Ellipse(470, 380, 60, 80)), art.C("bg1.rock"),
+             art.C("bg1.rock.line"), 2);
     Hills(c, 430, 14, 0.02f, 0.3f, art.C("bg1.sand"), art.C("bg1.sand.line"));
     Scatter s{11};
     for (int i = 0; i < 9; ++i) {
@@ -104,24 +111,29 @@ Canvas WindyHills(const Art& art) {
     Canvas c = MakeCanvas(640, 480);
     Sky(c, art.C("bg2.sky.top"), art.C("bg2.sky.bottom"));
     Rgba streak = WithAlpha(Hex(0xffffff), 0.7f);
-    for (auto [x, y, w] : std::vector<std::tuple<float, float, float>>{{80, 70, 220}, {380, 110, 260}, {200, 180, 180}, {520, 40, 160}}) {
-        Fill(c, Union(Ellipse(x, y, w * 0.5f, 12), Ellipse(x + w * 0.15f, y - 8, w * 0.3f, 10)), WithAlpha(art.C("bg2.cloud"), 0.85f));
+    for (auto [x, y, w] : std::vector<std::tuple<float, float, float>>{
+             {80, 70, 220}, {380, 110, 260}, {200, 180, 180}, {520, 40, 160}}) {
+        Fill(c, Union(Ellipse(x, y, w * 0.5f, 12), Ellipse(x + w * 0.15f, y - 8, w * 0.3f, 10)),
+             WithAlpha(art.C("bg2.cloud"), 0.85f));
         Fill(c, Line(x - w * 0.6f, y + 18, x + w * 0.4f, y + 18, 2), streak);
     }
     Hills(c, 320, 55, 0.009f, 0.2f, art.C("bg2.hill.far"), art.C("bg2.line"));
     // A windmill on the far hill.
     float mx = 470, my = 262;
-    Outlined(c, Polygon({{mx - 14, my + 60}, {mx - 7, my}, {mx + 7, my}, {mx + 14, my + 60}}), art.C("bg2.mill"), art.C("bg2.line"), 2);
+    Outlined(c, Polygon({{mx - 14, my + 60}, {mx - 7, my}, {mx + 7, my}, {mx + 14, my + 60}}), art.C("bg2.mill"),
+             art.C("bg2.line"), 2);
     for (int k = 0; k < 4; ++k) {
         float a = 0.4f + k * PI / 2;
-        Outlined(c, Rotate(RoundRect(mx - 4, my - 52, mx + 4, my - 4, 2), mx, my, a), Hex(0xffffff), art.C("bg2.line"), 1.5f);
+        Outlined(c, Rotate(RoundRect(mx - 4, my - 52, mx + 4, my - 4, 2), mx, my, a), Hex(0xffffff), art.C("bg2.line"),
+                 1.5f);
     }
     Outlined(c, Circle(mx, my, 5), art.C("bg2.mill"), art.C("bg2.line"), 1.5f);
     Hills(c, 390, 35, 0.015f, 1.3f, art.C("bg2.hill.near"), art.C("bg2.line"));
     Scatter s{5};
     for (int i = 0; i < 60; ++i) {
         float x = s.Range(0, 640), y = s.Range(410, 480);
-        Fill(c, Polyline({{x, y}, {x + 4, y - 8}, {x + 12, y - 12}}, 2), WithAlpha(Shade(art.C("bg2.hill.near"), 1.25f), 0.9f));
+        Fill(c, Polyline({{x, y}, {x + 4, y - 8}, {x + 12, y - 12}}, 2),
+             WithAlpha(Shade(art.C("bg2.hill.near"), 1.25f), 0.9f));
     }
     for (int i = 0; i < 10; ++i) {
         float x = s.Range(0, 600), y = s.Range(200, 420);
@@ -138,19 +150,22 @@ Canvas Underground(const Art& art) {
     Scatter s{3};
     for (int i = 0; i < 14; ++i) {
         float x = i * 48 + s.Range(0, 30), len = s.Range(40, 120), w = s.Range(14, 28);
-        Outlined(c, Polygon({{x - w, -4}, {x + w, -4}, {x + s.Range(-4, 4), len}}), Linear(0, 0, rock, 0, len, Shade(rock, 0.8f)), line, 2);
+        Outlined(c, Polygon({{x - w, -4}, {x + w, -4}, {x + s.Range(-4, 4), len}}),
+                 Linear(0, 0, rock, 0, len, Shade(rock, 0.8f)), line, 2);
     }
     Hills(c, 440, 18, 0.03f, 0.0f, rock, line);
     for (int i = 0; i < 8; ++i) {
         float x = s.Range(10, 630), h = s.Range(30, 80), w = s.Range(12, 22);
-        Outlined(c, Polygon({{x - w, 482}, {x + w, 482}, {x, 440 - h}}), Linear(0, 400, Shade(rock, 1.2f), 0, 480, rock), line, 2);
+        Outlined(c, Polygon({{x - w, 482}, {x + w, 482}, {x, 440 - h}}),
+                 Linear(0, 400, Shade(rock, 1.2f), 0, 480, rock), line, 2);
     }
     // Glowing crystals give the cave its light.
     for (int i = 0; i < 6; ++i) {
         float x = s.Range(30, 610), y = s.Range(180, 330);
         Rgba glow = art.C("bg3.crystal");
         Fill(c, Circle(x, y, 40), Radial(x, y, 40, WithAlpha(glow, 0.35f), WithAlpha(glow, 0)));
-        Outlined(c, Polygon({{x - 6, y + 10}, {x - 8, y - 4}, {x, y - 18}, {x + 8, y - 4}, {x + 6, y + 10}}), glow, line, 1.5f);
+        Outlined(c, Polygon({{x - 6, y + 10}, {x - 8, y - 4}, {x, y - 18}, {x + 8, y - 4}, {x + 6, y + 10}}), glow,
+                 line, 1.5f);
         Fill(c, Line(x - 3, y - 6, x - 1, y + 4, 1.5f), WithAlpha(Hex(0xffffff), 0.8f));
     }
     return c;
@@ -159,10 +174,12 @@ Canvas Underground(const Art& art) {
 Canvas AboveClouds(const Art& art) {
     Canvas c = MakeCanvas(640, 480);
     Sky(c, art.C("bg4.sky.top"), art.C("bg4.sky.bottom"), 0, 360);
-    Fill(c, Circle(120, 110, 120), Radial(120, 110, 120, WithAlpha(art.C("bg4.sun"), 0.6f), WithAlpha(art.C("bg4.sun"), 0)));
+    Fill(c, Circle(120, 110, 120),
+         Radial(120, 110, 120, WithAlpha(art.C("bg4.sun"), 0.6f), WithAlpha(art.C("bg4.sun"), 0)));
     Fill(c, Circle(120, 110, 40), art.C("bg4.sun"));
     // A floating island far away.
-    Outlined(c, Polygon({{430, 170}, {540, 170}, {510, 200}, {490, 230}, {470, 205}}), art.C("bg4.island"), art.C("bg4.line"), 2);
+    Outlined(c, Polygon({{430, 170}, {540, 170}, {510, 200}, {490, 230}, {470, 205}}), art.C("bg4.island"),
+             art.C("bg4.line"), 2);
     Outlined(c, RoundRect(425, 160, 545, 174, 7), art.C("bg0.hill.near"), art.C("bg4.line"), 2);
     RoundTree(c, 470, 164, 22, art.C("bg0.tree"), art.C("bg0.trunk"), art.C("bg4.line"));
     // A sea of clouds in three layers, bumps made of arcs.
@@ -173,7 +190,8 @@ Canvas AboveClouds(const Art& art) {
             float u = std::fmod(x + phase + 1000, r * 1.6f) - r * 0.8f;
             return base - std::sqrt(std::max(0.0f, r * r - u * u)) * 0.7f;
         };
-        FillBelow(c, 0, 640, top, 480, Linear(0, base - r, Hex(0xffffff), 0, base + 60, body), art.C("bg4.cloud.line"), 2);
+        FillBelow(c, 0, 640, top, 480, Linear(0, base - r, Hex(0xffffff), 0, base + 60, body), art.C("bg4.cloud.line"),
+                  2);
     }
     return c;
 }
@@ -182,7 +200,9 @@ Canvas HauntedNight(const Art& art) {
     Canvas c = MakeCanvas(640, 480);
     Sky(c, art.C("bg5.sky.top"), art.C("bg5.sky.bottom"));
     Scatter s{17};
-    for (int i = 0; i < 60; ++i) Fill(c, Circle(s.Range(0, 640), s.Range(0, 300), s.Range(0.6f, 1.6f)), WithAlpha(Hex(0xffffff), s.Range(0.4f, 0.9f)));
+    for (int i = 0; i < 60; ++i)
+        Fill(c, Circle(s.Range(0, 640), s.Range(0, 300), s.Range(0.6f, 1.6f)),
+             WithAlpha(Hex(0xffffff), s.Range(0.4f, 0.9f)));
     Rgba moon = art.C("bg5.moon");
     Fill(c, Circle(470, 120, 110), Radial(470, 120, 110, WithAlpha(moon, 0.4f), WithAlpha(moon, 0)));
     Fill(c, Circle(470, 120, 58), Radial(455, 105, 70, Shade(moon, 1.1f), Shade(moon, 0.9f)));
@@ -192,22 +212,26 @@ Canvas HauntedNight(const Art& art) {
     // Bare trees and crooked graves on the near hill.
     Rgba tree = art.C("bg5.tree");
     for (auto [x, h] : Pts{{90, 150}, {560, 120}}) {
-        Outlined(c, Union({Line(x, 420, x + 4, 420 - h, 12), Line(x + 3, 420 - h * 0.6f, x - 40, 420 - h * 0.95f, 6),
-                           Line(x + 3, 420 - h * 0.75f, x + 44, 420 - h * 1.05f, 6), Line(x - 40, 420 - h * 0.95f, x - 52, 420 - h * 0.9f, 4),
-                           Line(x + 44, 420 - h * 1.05f, x + 58, 420 - h * 1.12f, 4)}),
+        Outlined(c,
+                 Union({Line(x, 420, x + 4, 420 - h, 12), Line(x + 3, 420 - h * 0.6f, x - 40, 420 - h * 0.95f, 6),
+                        Line(x + 3, 420 - h * 0.75f, x + 44, 420 - h * 1.05f, 6),
+                        Line(x - 40, 420 - h * 0.95f, x - 52, 420 - h * 0.9f, 4),
+                        Line(x + 44, 420 - h * 1.05f, x + 58, 420 - h * 1.12f, 4)}),
                  tree, art.C("bg5.line"), 1.5f);
     }
     Hills(c, 420, 16, 0.02f, 0.4f, art.C("bg5.hill.near"), art.C("bg5.line"));
     for (int i = 0; i < 6; ++i) {
         float x = 150 + i * 70 + s.Range(-10, 10), y = 410 + s.Range(0, 10);
-        Outlined(c, Rotate(Union(Circle(x, y - 18, 10), Rect(x - 10, y - 18, x + 10, y + 10)), x, y, s.Range(-0.15f, 0.15f)), art.C("bg5.grave"),
-                 art.C("bg5.line"), 1.5f);
+        Outlined(
+            c, Rotate(Union(Circle(x, y - 18, 10), Rect(x - 10, y - 18, x + 10, y + 10)), x, y, s.Range(-0.15f, 0.15f)),
+            art.C("bg5.grave"), art.C("bg5.line"), 1.5f);
     }
     for (int k = 0; k < 3; ++k)
         Fill(c, Ellipse(120 + k * 220, 445 - k * 8, 170, 18), WithAlpha(art.C("bg5.mist"), 0.35f));
     for (int i = 0; i < 5; ++i) {
         float x = s.Range(40, 600), y = s.Range(180, 330);
-        Fill(c, Circle(x, y, 12), Radial(x, y, 12, WithAlpha(art.C("bg5.wisp"), 0.8f), WithAlpha(art.C("bg5.wisp"), 0)));
+        Fill(c, Circle(x, y, 12),
+             Radial(x, y, 12, WithAlpha(art.C("bg5.wisp"), 0.8f), WithAlpha(art.C("bg5.wisp"), 0)));
     }
     return c;
 }
@@ -222,7 +246,8 @@ Canvas Volcano(const Art& art) {
     Shape cone = Polygon({{60, 480}, {260, 170}, {380, 170}, {600, 480}});
     Outlined(c, cone, Linear(0, 170, art.C("bg6.mountain.top"), 0, 480, art.C("bg6.mountain")), line, 2.5f);
     Fill(c, Ellipse(320, 170, 62, 10), art.C("bg6.lava"));
-    Fill(c, Circle(320, 150, 90), Radial(320, 150, 90, WithAlpha(art.C("bg6.lava"), 0.5f), WithAlpha(art.C("bg6.lava"), 0)));
+    Fill(c, Circle(320, 150, 90),
+         Radial(320, 150, 90, WithAlpha(art.C("bg6.lava"), 0.5f), WithAlpha(art.C("bg6.lava"), 0)));
     for (auto [x0, x1] : Pts{{290, 230}, {345, 420}}) {
         Pts flow;
         for (int i = 0; i <= 10; ++i) {
@@ -244,19 +269,29 @@ Canvas Volcano(const Art& art) {
 Canvas OuterSpace(const Art& art) {
     Canvas c = MakeCanvas(640, 480);
     Sky(c, art.C("bg7.top"), art.C("bg7.bottom"));
-    Fill(c, Ellipse(200, 300, 260, 120), Radial(200, 300, 260, WithAlpha(art.C("bg7.nebula"), 0.35f), WithAlpha(art.C("bg7.nebula"), 0)));
-    Fill(c, Ellipse(480, 150, 200, 90), Radial(480, 150, 200, WithAlpha(art.C("bg7.nebula2"), 0.3f), WithAlpha(art.C("bg7.nebula2"), 0)));
+    Fill(c, Ellipse(200, 300, 260, 120),
+         Radial(200, 300, 260, WithAlpha(art.C("bg7.nebula"), 0.35f), WithAlpha(art.C("bg7.nebula"), 0)));
+    Fill(c, Ellipse(480, 150, 200, 90),
+         Radial(480, 150, 200, WithAlpha(art.C("bg7.nebula2"), 0.3f), WithAlpha(art.C("bg7.nebula2"), 0)));
     Scatter s{29};
     for (int i = 0; i < 160; ++i)
-        Fill(c, Circle(s.Range(0, 640), s.Range(0, 480), s.Range(0.5f, 1.5f)), WithAlpha(Hex(0xffffff), s.Range(0.4f, 1.0f)));
-    for (int i = 0; i < 8; ++i) Fill(c, Star(s.Range(0, 640), s.Range(0, 480), 5, 1, 4), WithAlpha(Hex(0xffffff), 0.9f));
+        Fill(c, Circle(s.Range(0, 640), s.Range(0, 480), s.Range(0.5f, 1.5f)),
+             WithAlpha(Hex(0xffffff), s.Range(0.4f, 1.0f)));
+    for (int i = 0; i < 8; ++i)
+        Fill(c, Star(s.Range(0, 640), s.Range(0, 480), 5, 1, 4), WithAlpha(Hex(0xffffff), 0.9f));
     // A ringed planet and a small moon.
     Rgba planet = art.C("bg7.planet"), line = art.C("bg7.line");
-    Shape ringBack = Intersect(Rotate(Subtract(Ellipse(470, 330, 130, 30), Ellipse(470, 330, 105, 19)), 470, 330, -0.25f), Rect(0, 0, 640, 330));
+    Shape ringBack =
+        Intersect(Rotate(Subtract(Ellipse(470, 330, 130, 30), Ellipse(470, 330, 105, 19)), 470, 330, -0.25f),
+                  Rect(0, 0, 640, 330));
     Fill(c, ringBack, art.C("bg7.ring"));
     Outlined(c, Circle(470, 330, 80), Radial(440, 300, 120, Shade(planet, 1.3f), Shade(planet, 0.75f)), line, 2);
-    for (float by : {300.0f, 330.0f, 360.0f}) Fill(c, Intersect(Circle(470, 330, 79), Rect(380, by - 5, 560, by + 5)), WithAlpha(Shade(planet, 0.8f), 0.5f));
-    Fill(c, Intersect(Rotate(Subtract(Ellipse(470, 330, 130, 30), Ellipse(470, 330, 105, 19)), 470, 330, -0.25f), Rect(0, 330, 640, 480)), art.C("bg7.ring"));
+    for (float by : {300.0f, 330.0f, 360.0f})
+        Fill(c, Intersect(Circle(470, 330, 79), Rect(380, by - 5, 560, by + 5)), WithAlpha(Shade(planet, 0.8f), 0.5f));
+    Fill(c,
+         Intersect(Rotate(Subtract(Ellipse(470, 330, 130, 30), Ellipse(470, 330, 105, 19)), 470, 330, -0.25f),
+                   Rect(0, 330, 640, 480)),
+         art.C("bg7.ring"));
     Outlined(c, Circle(120, 110, 26), Radial(112, 100, 36, Hex(0xffffff), art.C("bg7.moon")), line, 2);
     Fill(c, Circle(126, 116, 5), WithAlpha(Shade(art.C("bg7.moon"), 0.8f), 0.8f));
     return c;
@@ -273,7 +308,8 @@ Canvas WitchTower(const Art& art) {
         for (int k = -1; k < 11; ++k) {
             float x = k * 64 + (row % 2 ? 32 : 0) + 2, y = row * 30 + 2;
             float tone = 0.9f + 0.1f * std::sin(k * 1.7f + row * 2.3f);
-            Fill(c, RoundRect(x, y, x + 60, y + 26, 4), Linear(0, y, Shade(stone, tone * 1.1f), 0, y + 26, Shade(stone, tone * 0.9f)));
+            Fill(c, RoundRect(x, y, x + 60, y + 26, 4),
+                 Linear(0, y, Shade(stone, tone * 1.1f), 0, y + 26, Shade(stone, tone * 0.9f)));
         }
     auto wrapped = [&](const std::function<void(float)>& draw) {
         for (float dy : {-480.0f, 0.0f, 480.0f}) draw(dy);
@@ -292,15 +328,30 @@ Canvas WitchTower(const Art& art) {
     // Torches with warm glows, and hanging banners.
     for (auto [tx, ty] : Pts{{490, 120}, {150, 360}})
         wrapped([&, tx = tx, ty = ty](float dy) {
-            Fill(c, Circle(tx, ty + dy, 80), Radial(tx, ty + dy, 80, WithAlpha(art.C("flame.glow"), 0.45f), WithAlpha(art.C("flame.glow"), 0)));
-            Outlined(c, Polygon({{tx - 10, ty + 8 + dy}, {tx + 10, ty + 8 + dy}, {tx + 5, ty + 40 + dy}, {tx - 5, ty + 40 + dy}}), art.C("bg8.frame"), line, 2);
-            Outlined(c, Union(Circle(tx, ty + dy, 9), Polygon({{tx - 8.5f, ty - 2 + dy}, {tx, ty - 26 + dy}, {tx + 8.5f, ty - 2 + dy}})), art.C("flame"), line, 2);
+            Fill(c, Circle(tx, ty + dy, 80),
+                 Radial(tx, ty + dy, 80, WithAlpha(art.C("flame.glow"), 0.45f), WithAlpha(art.C("flame.glow"), 0)));
+            Outlined(
+                c,
+                Polygon(
+                    {{tx - 10, ty + 8 + dy}, {tx + 10, ty + 8 + dy}, {tx + 5, ty + 40 + dy}, {tx - 5, ty + 40 + dy}}),
+                art.C("bg8.frame"), line, 2);
+            Outlined(c,
+                     Union(Circle(tx, ty + dy, 9),
+                           Polygon({{tx - 8.5f, ty - 2 + dy}, {tx, ty - 26 + dy}, {tx + 8.5f, ty - 2 + dy}})),
+                     art.C("flame"), line, 2);
             Fill(c, Circle(tx, ty + 2 + dy, 4.5f), art.C("flame.core"));
         });
     for (auto [bx, by] : Pts{{320, 40}, {40, 250}, {600, 250}})
         wrapped([&, bx = bx, by = by](float dy) {
-            Outlined(c, Polygon({{bx - 26, by + dy}, {bx + 26, by + dy}, {bx + 26, by + 110 + dy}, {bx, by + 90 + dy}, {bx - 26, by + 110 + dy}}),
-                     Linear(bx - 26, 0, Shade(art.C("bg8.banner"), 1.15f), bx + 26, 0, Shade(art.C("bg8.banner"), 0.85f)), line, 2);
+            Outlined(
+                c,
+                Polygon({{bx - 26, by + dy},
+                         {bx + 26, by + dy},
+                         {bx + 26, by + 110 + dy},
+                         {bx, by + 90 + dy},
+                         {bx - 26, by + 110 + dy}}),
+                Linear(bx - 26, 0, Shade(art.C("bg8.banner"), 1.15f), bx + 26, 0, Shade(art.C("bg8.banner"), 0.85f)),
+                line, 2);
             Fill(c, Star(bx, by + 45 + dy, 14, 6, 5), art.C("boss4.trim"));
             Outlined(c, RoundRect(bx - 32, by - 6 + dy, bx + 32, by + 4 + dy, 3), art.C("bg8.frame"), line, 1.5f);
         });
@@ -316,15 +367,15 @@ Canvas WitchTower(const Art& art) {
 
 Canvas DrawBackground(const Art& art, int index) {
     switch (index) {
-        case 0: return Grassland(art);
-        case 1: return Sea(art);
-        case 2: return WindyHills(art);
-        case 3: return Underground(art);
-        case 4: return AboveClouds(art);
-        case 5: return HauntedNight(art);
-        case 6: return Volcano(art);
-        case 7: return OuterSpace(art);
-        default: return WitchTower(art);
+    case 0: return Grassland(art);
+    case 1: return Sea(art);
+    case 2: return WindyHills(art);
+    case 3: return Underground(art);
+    case 4: return AboveClouds(art);
+    case 5: return HauntedNight(art);
+    case 6: return Volcano(art);
+    case 7: return OuterSpace(art);
+    default: return WitchTower(art);
     }
 }
 
@@ -377,7 +428,8 @@ TextStyle BannerStyle(const Art& art, int size, float top, float bottom) {
 
 Canvas DrawStageClear(const Art& art) {
     Canvas c = MakeCanvas(640, 120);
-    for (auto [x, y, r] : std::vector<std::tuple<float, float, float>>{{40, 40, 16}, {600, 44, 16}, {74, 90, 9}, {568, 92, 9}})
+    for (auto [x, y, r] :
+         std::vector<std::tuple<float, float, float>>{{40, 40, 16}, {600, 44, 16}, {74, 90, 9}, {568, 92, 9}})
         DrawStarShape(c, art, x, y, r, art.C("star"), art.C("star.shine"));
     DrawText(c, art, art.T("stageclear"), 320, 62, BannerStyle(art, 54, 34, 92));
     return c;
@@ -385,14 +437,19 @@ Canvas DrawStageClear(const Art& art) {
 
 Canvas DrawAllStageClear(const Art& art) {
     Canvas c = MakeCanvas(640, 400);
-    Fill(c, Ellipse(320, 230, 300, 170), Radial(320, 230, 300, WithAlpha(art.C("banner.glow"), 0.55f), WithAlpha(art.C("banner.glow"), 0)));
+    Fill(c, Ellipse(320, 230, 300, 170),
+         Radial(320, 230, 300, WithAlpha(art.C("banner.glow"), 0.55f), WithAlpha(art.C("banner.glow"), 0)));
     Scatter s{53};
     // Fireworks.
-    for (auto [fx, fy, r] : std::vector<std::tuple<float, float, float>>{{110, 220, 60}, {530, 220, 66}, {320, 200, 26}}) {
+    for (auto [fx, fy, r] :
+         std::vector<std::tuple<float, float, float>>{{110, 220, 60}, {530, 220, 66}, {320, 200, 26}}) {
         Rgba col = art.C(fx < 300 ? "firework.a" : fx > 400 ? "firework.b" : "firework.c");
         for (int k = 0; k < 16; ++k) {
             float a = k * 2 * PI / 16;
-            Fill(c, Line(fx + std::cos(a) * r * 0.3f, fy + std::sin(a) * r * 0.3f, fx + std::cos(a) * r, fy + std::sin(a) * r, 3), WithAlpha(col, 0.9f));
+            Fill(c,
+                 Line(fx + std::cos(a) * r * 0.3f, fy + std::sin(a) * r * 0.3f, fx + std::cos(a) * r,
+                      fy + std::sin(a) * r, 3),
+                 WithAlpha(col, 0.9f));
             Fill(c, Circle(fx + std::cos(a) * r * 1.1f, fy + std::sin(a) * r * 1.1f, 3), col);
         }
     }
@@ -413,7 +470,8 @@ Canvas DrawAllStageClear(const Art& art) {
     pose.facingLeft = false;
     pose.cheer = true;
     DrawPlayerFigure(c, art, 320 - 16 * 2.6f, 392 - 64 * 2.6f, pose);
-    for (auto [x, y, r] : std::vector<std::tuple<float, float, float>>{{230, 260, 18}, {410, 250, 20}, {200, 350, 12}, {445, 345, 14}})
+    for (auto [x, y, r] :
+         std::vector<std::tuple<float, float, float>>{{230, 260, 18}, {410, 250, 20}, {200, 350, 12}, {445, 345, 14}})
         DrawStarShape(c, art, x, y, r, art.C("star"), art.C("star.shine"));
     return c;
 }

@@ -95,8 +95,9 @@ TextMask RenderText(const Art& art, const std::string& utf8, int pixelSize, floa
             FT_Outline_Embolden(&slot->outline, static_cast<FT_Pos>(bold * 64));
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL)) continue;
         const FT_Bitmap& bm = slot->bitmap;
-        Glyph g{{}, static_cast<int>(bm.width), static_cast<int>(bm.rows), bm.pitch, slot->bitmap_left,
-                slot->bitmap_top, pen};
+        Glyph g{{},       static_cast<int>(bm.width), static_cast<int>(bm.rows),
+                bm.pitch, slot->bitmap_left,          slot->bitmap_top,
+                pen};
         for (unsigned r = 0; r < bm.rows; ++r)
             for (unsigned c = 0; c < bm.width; ++c) g.bits.push_back(bm.buffer[r * bm.pitch + c]);
         glyphs.push_back(std::move(g));
@@ -125,7 +126,8 @@ void DrawText(Canvas& canvas, const Art& art, const std::string& utf8, float cx,
     int x0 = m.width, y0 = m.height, x1 = -1, y1 = -1;
     for (int y = 0; y < m.height; ++y)
         for (int x = 0; x < m.width; ++x)
-            if (m.At(x, y) > 0.02f) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            if (m.At(x, y) > 0.02f)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     if (x1 < 0) return;
     int left = static_cast<int>(std::lround(cx - (x0 + x1 + 1) / 2.0f));
     int top = static_cast<int>(std::lround(cy - (y0 + y1 + 1) / 2.0f));
@@ -142,7 +144,8 @@ void DrawText(Canvas& canvas, const Art& art, const std::string& utf8, float cx,
         std::vector<Tap> brush;
         for (int dy = -r; dy <= r; ++dy)
             for (int dx = -r; dx <= r; ++dx) {
-                float w = std::clamp(style.outlineWidth + 0.5f - std::hypot(static_cast<float>(dx), static_cast<float>(dy)), 0.0f, 1.0f);
+                float w = std::clamp(
+                    style.outlineWidth + 0.5f - std::hypot(static_cast<float>(dx), static_cast<float>(dy)), 0.0f, 1.0f);
                 if (w > 0) brush.push_back({dx, dy, w});
             }
         outline.assign(m.coverage.size(), 0);

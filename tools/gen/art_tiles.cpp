@@ -65,7 +65,8 @@ void Ground(Canvas& c, const Art& art, float x, float y, int code, const std::st
         }
         if (fam == "space")
             for (float rx : {4.0f, 28.0f})
-                for (float ry : {4.0f, 20.0f}) Outlined(c, Circle(x + rx, y + ry, 1.3f), Shade(soil, 1.3f), soilDark, 0.8f);
+                for (float ry : {4.0f, 20.0f})
+                    Outlined(c, Circle(x + rx, y + ry, 1.3f), Shade(soil, 1.3f), soilDark, 0.8f);
     } else {
         Specks(c, x, y, code, 4, art.C(fam + ".speck"), e.top ? 10 : 0);
     }
@@ -73,14 +74,17 @@ void Ground(Canvas& c, const Art& art, float x, float y, int code, const std::st
         Rgba surface = art.C(fam + ".surface"), surfaceDark = art.C(fam + ".surface.dark");
         // A wavy surface layer; the wave period divides the cell so tops join up.
         auto edge = [&](float px) { return y + 9 + 1.6f * std::sin((px - x) * 2 * PI / 16); };
-        Shape layer = Intersect(inner, Shape{[=](float px, float py) { return py - edge(px); }, {x, y, x + 32, y + 14}});
-        Shape under = Intersect(inner, Shape{[=](float px, float py) { return py - edge(px) - 2; }, {x, y, x + 32, y + 16}});
+        Shape layer =
+            Intersect(inner, Shape{[=](float px, float py) { return py - edge(px); }, {x, y, x + 32, y + 14}});
+        Shape under =
+            Intersect(inner, Shape{[=](float px, float py) { return py - edge(px) - 2; }, {x, y, x + 32, y + 16}});
         Fill(c, under, surfaceDark);
         Fill(c, layer, Linear(0, y, Shade(surface, 1.15f), 0, y + 10, surface));
         if (!stone && fam != "volcano")
             for (int i = 0; i < 3; ++i) {
                 float bx = x + 6 + i * 10 + Rand(code * 7 + i) * 3;
-                Fill(c, Intersect(Line(bx, y + 4, bx + 1.5f, y + 7, 1.1f), inner), WithAlpha(Shade(surface, 1.35f), 0.9f));
+                Fill(c, Intersect(Line(bx, y + 4, bx + 1.5f, y + 7, 1.1f), inner),
+                     WithAlpha(Shade(surface, 1.35f), 0.9f));
             }
         if (fam == "volcano")
             for (int i = 0; i < 2; ++i) {
@@ -89,7 +93,8 @@ void Ground(Canvas& c, const Art& art, float x, float y, int code, const std::st
                      art.C("volcano.glow"));
             }
     } else if (fam == "volcano" && (code % 3) == 0) {
-        Fill(c, Intersect(Polyline({{x + 10, y + 6}, {x + 14, y + 14}, {x + 12, y + 22}}, 1.3f), inner), art.C("volcano.glow"));
+        Fill(c, Intersect(Polyline({{x + 10, y + 6}, {x + 14, y + 14}, {x + 12, y + 22}}, 1.3f), inner),
+             art.C("volcano.glow"));
     }
 }
 
@@ -114,7 +119,8 @@ void Block(Canvas& c, const Art& art, float x, float y, const std::string& fam) 
     Fill(c, RoundRect(x + 4, y + 4, x + 28.5f, y + 28.5f, 2), Linear(x, y, Shade(face, 1.05f), x + 32, y + 32, face));
     if (fam == "metal" || fam == "dark")
         for (float rx : {7.0f, 25.0f})
-            for (float ry : {7.0f, 25.0f}) Outlined(c, Circle(x + rx, y + ry, 1.6f), Shade(face, 1.3f), Shade(face, 0.6f), 0.8f);
+            for (float ry : {7.0f, 25.0f})
+                Outlined(c, Circle(x + rx, y + ry, 1.6f), Shade(face, 1.3f), Shade(face, 0.6f), 0.8f);
     if (fam == "gold") {
         Fill(c, Star(x + 11, y + 11, 4, 1.3f, 4), WithAlpha(Hex(0xffffff), 0.9f));
         Fill(c, Line(x + 18, y + 25, x + 25, y + 18, 1.5f), WithAlpha(Hex(0xffffff), 0.6f));
@@ -131,7 +137,8 @@ void Crate(Canvas& c, const Art& art, float x, float y) {
     Outlined(c, RoundRect(x + 1.5f, y + 1.5f, x + 30.5f, y + 30.5f, 2), wood, ink, 1.5f);
     Stroke(c, RoundRect(x + 5, y + 5, x + 27, y + 27, 1), dark, 1.6f);
     Fill(c, Intersect(Line(x + 5, y + 27, x + 27, y + 5, 3.5f), Rect(x + 5, y + 5, x + 27, y + 27)), dark);
-    Fill(c, Intersect(Line(x + 5, y + 27, x + 27, y + 5, 1.5f), Rect(x + 5, y + 5, x + 27, y + 27)), Shade(wood, 1.15f));
+    Fill(c, Intersect(Line(x + 5, y + 27, x + 27, y + 5, 1.5f), Rect(x + 5, y + 5, x + 27, y + 27)),
+         Shade(wood, 1.15f));
 }
 
 void Planks(Canvas& c, const Art& art, float x, float y) {
@@ -150,7 +157,8 @@ void Pillar(Canvas& c, const Art& art, float x, float y, int part) {
     Paint shade = Linear(x + 5, 0, Shade(stone, 1.2f), x + 27, 0, Shade(stone, 0.75f));
     Shape shaft = Rect(x + 7, y - 2, x + 25, y + 34);
     Outlined(c, Intersect(shaft, CellRect(x, y)), shade, ink, 1.5f);
-    for (float fx : {13.0f, 19.0f}) Fill(c, Intersect(Line(x + fx, y, x + fx, y + 32, 1.2f), CellRect(x, y)), Shade(stone, 0.7f));
+    for (float fx : {13.0f, 19.0f})
+        Fill(c, Intersect(Line(x + fx, y, x + fx, y + 32, 1.2f), CellRect(x, y)), Shade(stone, 0.7f));
     if (part == 0) Outlined(c, RoundRect(x + 2, y + 2, x + 30, y + 12, 2), shade, ink, 1.5f);
     if (part == 2) Outlined(c, RoundRect(x + 2, y + 20, x + 30, y + 30, 2), shade, ink, 1.5f);
 }
@@ -219,7 +227,8 @@ void Pipe(Canvas& c, const Art& art, float x, float y, const std::string& what) 
         std::swap(qx, qy);
     }
     for (int j = 0; j < 32; ++j)
-        for (int i = 0; i < 32; ++i) BlendPixel(c, static_cast<int>(x) + i, static_cast<int>(y) + j, s.At(qx + i, qy + j), 1);
+        for (int i = 0; i < 32; ++i)
+            BlendPixel(c, static_cast<int>(x) + i, static_cast<int>(y) + j, s.At(qx + i, qy + j), 1);
 }
 
 void ItemBlock(Canvas& c, const Art& art, float x, float y, const std::string& kind) {
@@ -245,8 +254,12 @@ void Conveyor(Canvas& c, const Art& art, float x, float y, bool left, int speed)
     float start = 16 - (speed - 1) * gap / 2;
     for (int k = 0; k < speed; ++k) {
         float ax = x + start + k * gap, dir = left ? -1 : 1;
-        Shape chevron = Polygon({{ax + dir * 4, y + 16}, {ax - dir * 2, y + 10}, {ax - dir * 2, y + 13},
-                                 {ax + dir * 1, y + 16}, {ax - dir * 2, y + 19}, {ax - dir * 2, y + 22}});
+        Shape chevron = Polygon({{ax + dir * 4, y + 16},
+                                 {ax - dir * 2, y + 10},
+                                 {ax - dir * 2, y + 13},
+                                 {ax + dir * 1, y + 16},
+                                 {ax - dir * 2, y + 19},
+                                 {ax - dir * 2, y + 22}});
         Outlined(c, chevron, arrow, ink, 1);
     }
 }
@@ -265,20 +278,25 @@ void Toggle(Canvas& c, const Art& art, float x, float y, const std::string& whic
     } else {
         Stroke(c, RoundRect(x + 5, y + 5, x + 27, y + 27, 2), WithAlpha(Hex(0xffffff), 0.55f), 1.5f);
         if (which == "a") Outlined(c, Circle(x + 16, y + 16, 5), Shade(face, 1.35f), ink, 1);
-        else Outlined(c, Polygon({{x + 16, y + 10}, {x + 22, y + 16}, {x + 16, y + 22}, {x + 10, y + 16}}), Shade(face, 1.35f), ink, 1);
+        else
+            Outlined(c, Polygon({{x + 16, y + 10}, {x + 22, y + 16}, {x + 16, y + 22}, {x + 10, y + 16}}),
+                     Shade(face, 1.35f), ink, 1);
     }
 }
 
 void UsedBlock(Canvas& c, const Art& art, float x, float y) {
     Rgba ink = art.C("outline"), face = art.C("usedblock");
-    Outlined(c, RoundRect(x + 1, y + 1, x + 31, y + 31, 4), Linear(x, y, Shade(face, 1.1f), x + 32, y + 32, Shade(face, 0.9f)), ink, 1);
+    Outlined(c, RoundRect(x + 1, y + 1, x + 31, y + 31, 4),
+             Linear(x, y, Shade(face, 1.1f), x + 32, y + 32, Shade(face, 0.9f)), ink, 1);
     for (float rx : {6.0f, 26.0f})
-        for (float ry : {6.0f, 26.0f}) Outlined(c, Circle(x + rx, y + ry, 1.6f), Shade(face, 1.2f), Shade(face, 0.6f), 0.8f);
+        for (float ry : {6.0f, 26.0f})
+            Outlined(c, Circle(x + rx, y + ry, 1.6f), Shade(face, 1.2f), Shade(face, 0.6f), 0.8f);
 }
 
 void StarBlock(Canvas& c, const Art& art, float x, float y) {
     Rgba ink = art.C("outline"), face = art.C("starblock");
-    Outlined(c, RoundRect(x + 1, y + 1, x + 31, y + 31, 5), Linear(x, y, Shade(face, 1.3f), x + 32, y + 32, Shade(face, 0.85f)), ink, 1);
+    Outlined(c, RoundRect(x + 1, y + 1, x + 31, y + 31, 5),
+             Linear(x, y, Shade(face, 1.3f), x + 32, y + 32, Shade(face, 0.85f)), ink, 1);
     Stroke(c, RoundRect(x + 4, y + 4, x + 28, y + 28, 3), WithAlpha(Hex(0xffffff), 0.4f), 1.2f);
     DrawStarShape(c, art, x + 16, y + 16.5f, 10, art.C("star"), art.C("star.shine"));
 }
@@ -313,17 +331,21 @@ void Fading(Canvas& c, const Art& art, float x, float y, int part, const std::st
     Fill(c, Grow(slab, -1.5f), Radial(x + 16, y + 12, 26, Shade(face, 1.4f), face));
     // A diamond lattice shows these are crystal and can fade.
     for (int k = -1; k < 3; ++k) {
-        Fill(c, Intersect(Line(x + k * 16, y + 32, x + k * 16 + 32, y, 1.2f), Grow(slab, -3)), WithAlpha(Shade(face, 0.7f), 0.8f));
-        Fill(c, Intersect(Line(x + k * 16, y, x + k * 16 + 32, y + 32, 1.2f), Grow(slab, -3)), WithAlpha(Shade(face, 0.7f), 0.8f));
+        Fill(c, Intersect(Line(x + k * 16, y + 32, x + k * 16 + 32, y, 1.2f), Grow(slab, -3)),
+             WithAlpha(Shade(face, 0.7f), 0.8f));
+        Fill(c, Intersect(Line(x + k * 16, y, x + k * 16 + 32, y + 32, 1.2f), Grow(slab, -3)),
+             WithAlpha(Shade(face, 0.7f), 0.8f));
     }
     Fill(c, Intersect(Rect(x, y + 3.5f, x + 32, y + 5), Grow(slab, -3)), WithAlpha(Hex(0xffffff), 0.7f));
 }
 
 void GlassBlock(Canvas& c, const Art& art, float x, float y) {
     Rgba ink = art.C("outline"), face = art.C("glass");
-    Outlined(c, RoundRect(x + 1, y + 1, x + 31, y + 31, 3), Linear(x, y, Shade(face, 1.3f), x + 32, y + 32, face), ink, 1.2f);
+    Outlined(c, RoundRect(x + 1, y + 1, x + 31, y + 31, 3), Linear(x, y, Shade(face, 1.3f), x + 32, y + 32, face), ink,
+             1.2f);
     Rgba crack = Shade(face, 0.55f);
-    Fill(c, Polyline({{x + 4, y + 9}, {x + 12, y + 14}, {x + 16, y + 11}, {x + 22, y + 19}, {x + 28, y + 17}}, 1.2f), crack);
+    Fill(c, Polyline({{x + 4, y + 9}, {x + 12, y + 14}, {x + 16, y + 11}, {x + 22, y + 19}, {x + 28, y + 17}}, 1.2f),
+         crack);
     Fill(c, Polyline({{x + 12, y + 14}, {x + 11, y + 22}, {x + 16, y + 28}}, 1.1f), crack);
     Fill(c, Polyline({{x + 22, y + 19}, {x + 21, y + 26}}, 1.0f), crack);
     Fill(c, Line(x + 6, y + 5, x + 10, y + 5, 1.4f), WithAlpha(Hex(0xffffff), 0.9f));
@@ -333,17 +355,22 @@ void Liquid(Canvas& c, const Art& art, float x, float y, int kind, const std::st
     Rgba top = art.C(fam + ".top"), deep = art.C(fam + ".deep"), foam = art.C(fam + ".foam");
     if (kind == 0) {
         auto crest = [=](float px) { return y + 5 + 1.8f * std::sin((px - x) * 2 * PI / 16); };
-        Fill(c, Intersect(Shape{[=](float px, float py) { return -(py - crest(px)); }, {x, y, x + 32, y + 32}}, CellRect(x, y)),
+        Fill(c,
+             Intersect(Shape{[=](float px, float py) { return -(py - crest(px)); }, {x, y, x + 32, y + 32}},
+                       CellRect(x, y)),
              Linear(0, y + 3, top, 0, y + 32, deep));
-        Fill(c, Intersect(Shape{[=](float px, float py) { return std::fabs(py - crest(px) - 0.8f) - 1.1f; }, {x, y, x + 32, y + 12}},
-                          CellRect(x, y)),
+        Fill(c,
+             Intersect(Shape{[=](float px, float py) { return std::fabs(py - crest(px) - 0.8f) - 1.1f; },
+                             {x, y, x + 32, y + 12}},
+                       CellRect(x, y)),
              foam);
         Fill(c, Line(x + 6, y + 12, x + 11, y + 12, 1.3f), WithAlpha(foam, 0.6f));
         Fill(c, Line(x + 20, y + 16, x + 26, y + 16, 1.3f), WithAlpha(foam, 0.6f));
     } else {
         Fill(c, CellRect(x, y), Linear(0, y, Mix(top, deep, 0.8f), 0, y + 32, deep));
         if (kind == 2) {
-            for (auto [bx, by, r] : std::vector<std::tuple<float, float, float>>{{9, 22, 3}, {20, 10, 2.2f}, {24, 24, 1.6f}}) {
+            for (auto [bx, by, r] :
+                 std::vector<std::tuple<float, float, float>>{{9, 22, 3}, {20, 10, 2.2f}, {24, 24, 1.6f}}) {
                 Stroke(c, Circle(x + bx, y + by, r), WithAlpha(foam, 0.85f), 1.1f);
                 Fill(c, Circle(x + bx - r * 0.35f, y + by - r * 0.35f, r * 0.3f), WithAlpha(foam, 0.9f));
             }
@@ -359,7 +386,8 @@ void Spikes(Canvas& c, const Art& art, float x, float y, const std::string& what
     Rgba ink = art.C("outline");
     if (what == "spikes.thorns") {
         Rgba vine = art.C("thorns"), thorn = art.C("thorns.tip");
-        Outlined(c, Polyline({{x, y + 26}, {x + 8, y + 20}, {x + 16, y + 26}, {x + 24, y + 20}, {x + 32, y + 26}}, 4), vine, ink, 1.2f);
+        Outlined(c, Polyline({{x, y + 26}, {x + 8, y + 20}, {x + 16, y + 26}, {x + 24, y + 20}, {x + 32, y + 26}}, 4),
+                 vine, ink, 1.2f);
         for (float tx : {4.0f, 12.0f, 20.0f, 28.0f})
             Outlined(c, Polygon({{x + tx - 3, y + 22}, {x + tx, y + 9}, {x + tx + 3, y + 22}}), thorn, ink, 1.2f);
         Fill(c, Rect(x, y + 28, x + 32, y + 32), Shade(vine, 0.8f));
@@ -371,10 +399,10 @@ void Spikes(Canvas& c, const Art& art, float x, float y, const std::string& what
     // Build pointing up, then turn the points.
     auto P = [&](float u, float v) -> std::pair<float, float> {
         switch (dir) {
-            case 0: return {x + u, y + v};
-            case 1: return {x + u, y + 32 - v};
-            case 2: return {x + v, y + u};
-            default: return {x + 32 - v, y + u};
+        case 0: return {x + u, y + v};
+        case 1: return {x + u, y + 32 - v};
+        case 2: return {x + v, y + u};
+        default: return {x + 32 - v, y + u};
         }
     };
     auto pts = [&](std::vector<std::pair<float, float>> uv) {
@@ -386,7 +414,9 @@ void Spikes(Canvas& c, const Art& art, float x, float y, const std::string& what
     for (int i = 0; i < n; ++i) {
         float u0 = i * w, tip = crystal ? (i == 1 ? 4 : 11) : 6;
         Shape spike = pts({{u0 + 0.8f, 27}, {u0 + w / 2, tip}, {u0 + w - 0.8f, 27}});
-        Outlined(c, spike, Linear(P(u0, 0).first, P(u0, 0).second, Shade(metal, 1.3f), P(u0 + w, 0).first, P(u0 + w, 0).second, Shade(metal, 0.8f)),
+        Outlined(c, spike,
+                 Linear(P(u0, 0).first, P(u0, 0).second, Shade(metal, 1.3f), P(u0 + w, 0).first, P(u0 + w, 0).second,
+                        Shade(metal, 0.8f)),
                  ink, 1.2f);
     }
     Outlined(c, pts({{0.8f, 25}, {31.2f, 25}, {31.2f, 31.2f}, {0.8f, 31.2f}}), Shade(metal, 0.75f), ink, 1.2f);
@@ -454,11 +484,14 @@ void Deco(Canvas& c, const Art& art, float x, float y, const std::string& what, 
         Outlined(c, Circle(x + 16, y + 12, 3), art.C("flower.heart"), ink, 1);
     } else if (what == "deco.grass") {
         Rgba g = art.C("plant");
-        for (auto [bx, tx, ty] : std::vector<std::tuple<float, float, float>>{{8, 4, 16}, {13, 12, 10}, {18, 20, 12}, {23, 28, 18}})
+        for (auto [bx, tx, ty] :
+             std::vector<std::tuple<float, float, float>>{{8, 4, 16}, {13, 12, 10}, {18, 20, 12}, {23, 28, 18}})
             Outlined(c, Polygon({{x + bx - 3, y + 32}, {x + tx, y + ty}, {x + bx + 3, y + 32}}), g, ink, 1);
     } else if (what == "deco.bush") {
         Rgba g = art.C("plant");
-        Outlined(c, Union({Circle(x + 9, y + 24, 7), Circle(x + 17, y + 19, 9), Circle(x + 25, y + 24, 6.5f), Rect(x + 3, y + 24, x + 30, y + 32)}),
+        Outlined(c,
+                 Union({Circle(x + 9, y + 24, 7), Circle(x + 17, y + 19, 9), Circle(x + 25, y + 24, 6.5f),
+                        Rect(x + 3, y + 24, x + 30, y + 32)}),
                  Linear(0, y + 10, Shade(g, 1.2f), 0, y + 32, Shade(g, 0.85f)), ink, lw);
         Fill(c, Ellipse(x + 14, y + 16, 3, 1.6f), WithAlpha(Hex(0xffffff), 0.4f));
     } else if (what == "deco.sprouts") {
@@ -477,7 +510,14 @@ void Deco(Canvas& c, const Art& art, float x, float y, const std::string& what, 
         Rgba wood = art.C("sign.wood");
         Outlined(c, Rect(x - 2, y + 17, x + 34, y + 21), wood, ink, 1);
         Outlined(c, Rect(x - 2, y + 25, x + 34, y + 29), wood, ink, 1);
-        for (float px : {8.0f, 24.0f}) Outlined(c, Polygon({{x + px - 3, y + 32}, {x + px - 3, y + 14}, {x + px, y + 11}, {x + px + 3, y + 14}, {x + px + 3, y + 32}}), Shade(wood, 1.1f), ink, 1);
+        for (float px : {8.0f, 24.0f})
+            Outlined(c,
+                     Polygon({{x + px - 3, y + 32},
+                              {x + px - 3, y + 14},
+                              {x + px, y + 11},
+                              {x + px + 3, y + 14},
+                              {x + px + 3, y + 32}}),
+                     Shade(wood, 1.1f), ink, 1);
     } else if (what.rfind("deco.sign.", 0) == 0) {
         SignPost(c, art, x, y, RoundRect(x + 3, y + 3, x + 29, y + 20, 3));
         std::string d = what.substr(10);
@@ -492,9 +532,12 @@ void Deco(Canvas& c, const Art& art, float x, float y, const std::string& what, 
     } else if (what.rfind("deco.cloud", 0) == 0) {
         Rgba cl = art.C("cloud.deco");
         std::vector<Shape> p;
-        if (what == "deco.cloud.left") p = {Circle(x + 22, y + 16, 10), Circle(x + 12, y + 21, 7), Rect(x + 6, y + 21, x + 40, y + 28)};
-        else if (what == "deco.cloud.middle") p = {Circle(x + 8, y + 12, 9), Circle(x + 24, y + 14, 10), Rect(x - 8, y + 16, x + 40, y + 28)};
-        else if (what == "deco.cloud.right") p = {Circle(x + 10, y + 15, 10), Circle(x + 21, y + 21, 7), Rect(x - 8, y + 21, x + 26, y + 28)};
+        if (what == "deco.cloud.left")
+            p = {Circle(x + 22, y + 16, 10), Circle(x + 12, y + 21, 7), Rect(x + 6, y + 21, x + 40, y + 28)};
+        else if (what == "deco.cloud.middle")
+            p = {Circle(x + 8, y + 12, 9), Circle(x + 24, y + 14, 10), Rect(x - 8, y + 16, x + 40, y + 28)};
+        else if (what == "deco.cloud.right")
+            p = {Circle(x + 10, y + 15, 10), Circle(x + 21, y + 21, 7), Rect(x - 8, y + 21, x + 26, y + 28)};
         else p = {Circle(x + 12, y + 18, 7), Circle(x + 20, y + 15, 8), RoundRect(x + 4, y + 17, x + 28, y + 25, 4)};
         Shape cloud = Intersect(Union(p), CellRect(x, y));
         Fill(c, cloud, WithAlpha(ink, 0.6f));
@@ -508,32 +551,40 @@ void Deco(Canvas& c, const Art& art, float x, float y, const std::string& what, 
         }
     } else if (what == "deco.coral") {
         Rgba g = art.C("coral");
-        Outlined(c, Union({Line(x + 16, y + 32, x + 16, y + 14, 4), Line(x + 16, y + 22, x + 8, y + 12, 3.5f),
-                           Line(x + 16, y + 20, x + 25, y + 9, 3.5f), Line(x + 8, y + 12, x + 7, y + 5, 3),
-                           Line(x + 25, y + 9, x + 27, y + 4, 3)}),
+        Outlined(c,
+                 Union({Line(x + 16, y + 32, x + 16, y + 14, 4), Line(x + 16, y + 22, x + 8, y + 12, 3.5f),
+                        Line(x + 16, y + 20, x + 25, y + 9, 3.5f), Line(x + 8, y + 12, x + 7, y + 5, 3),
+                        Line(x + 25, y + 9, x + 27, y + 4, 3)}),
                  g, ink, lw);
     } else if (what == "deco.shell") {
         Rgba g = art.C("shell.deco");
         Shape sh = Intersect(Circle(x + 16, y + 30, 12), Rect(x, y, x + 32, y + 30));
         Outlined(c, sh, g, ink, lw);
         for (float a : {-0.9f, -0.3f, 0.3f, 0.9f})
-            Fill(c, Intersect(Line(x + 16, y + 29, x + 16 + 12 * std::sin(a), y + 29 - 12 * std::cos(a), 1), Grow(sh, -1)), Shade(g, 0.75f));
+            Fill(c,
+                 Intersect(Line(x + 16, y + 29, x + 16 + 12 * std::sin(a), y + 29 - 12 * std::cos(a), 1), Grow(sh, -1)),
+                 Shade(g, 0.75f));
     } else if (what == "deco.tombstone") {
         Rgba g = art.C("tomb");
-        Outlined(c, Union(Circle(x + 16, y + 13, 9), Rect(x + 7, y + 13, x + 25, y + 31)), Linear(x + 7, 0, Shade(g, 1.2f), x + 25, 0, Shade(g, 0.8f)), ink, lw);
+        Outlined(c, Union(Circle(x + 16, y + 13, 9), Rect(x + 7, y + 13, x + 25, y + 31)),
+                 Linear(x + 7, 0, Shade(g, 1.2f), x + 25, 0, Shade(g, 0.8f)), ink, lw);
         Fill(c, Rect(x + 15, y + 10, x + 17, y + 22), Shade(g, 0.6f));
         Fill(c, Rect(x + 12, y + 13, x + 20, y + 15), Shade(g, 0.6f));
         Outlined(c, Rect(x + 4, y + 29, x + 28, y + 32), Shade(g, 0.7f), ink, 1);
     } else if (what == "deco.deadtree") {
         Rgba g = art.C("deadtree");
-        Outlined(c, Union({Line(x + 16, y + 32, x + 15, y + 12, 4), Line(x + 15, y + 18, x + 6, y + 9, 2.5f),
-                           Line(x + 15, y + 14, x + 25, y + 6, 2.5f), Line(x + 6, y + 9, x + 3, y + 10, 1.8f),
-                           Line(x + 25, y + 6, x + 28, y + 8, 1.8f)}),
+        Outlined(c,
+                 Union({Line(x + 16, y + 32, x + 15, y + 12, 4), Line(x + 15, y + 18, x + 6, y + 9, 2.5f),
+                        Line(x + 15, y + 14, x + 25, y + 6, 2.5f), Line(x + 6, y + 9, x + 3, y + 10, 1.8f),
+                        Line(x + 25, y + 6, x + 28, y + 8, 1.8f)}),
                  g, ink, lw);
     } else if (what == "deco.candle") {
         Outlined(c, RoundRect(x + 12, y + 14, x + 20, y + 31, 2), art.C("candle"), ink, lw);
         Fill(c, Circle(x + 16, y + 9, 7), WithAlpha(art.C("flame.glow"), 0.35f));
-        Outlined(c, Union(Circle(x + 16, y + 10, 2.6f), Polygon({{x + 13.6f, y + 9.5f}, {x + 16, y + 3}, {x + 18.4f, y + 9.5f}})), art.C("flame"), ink, 1);
+        Outlined(c,
+                 Union(Circle(x + 16, y + 10, 2.6f),
+                       Polygon({{x + 13.6f, y + 9.5f}, {x + 16, y + 3}, {x + 18.4f, y + 9.5f}})),
+                 art.C("flame"), ink, 1);
     } else if (what == "deco.lantern") {
         Fill(c, Line(x + 16, y, x + 16, y + 8, 1.2f), ink);
         Fill(c, Circle(x + 16, y + 18, 12), WithAlpha(art.C("flame.glow"), 0.25f));
@@ -542,8 +593,10 @@ void Deco(Canvas& c, const Art& art, float x, float y, const std::string& what, 
         Outlined(c, Rect(x + 11, y + 7, x + 21, y + 10), Shade(art.C("lantern"), 0.6f), ink, 1);
     } else if (what == "deco.crystal") {
         Rgba g = art.C("crystal");
-        Outlined(c, Polygon({{x + 10, y + 32}, {x + 8, y + 14}, {x + 13, y + 5}, {x + 17, y + 14}, {x + 16, y + 32}}), Shade(g, 1.1f), ink, lw);
-        Outlined(c, Polygon({{x + 16, y + 32}, {x + 18, y + 17}, {x + 23, y + 11}, {x + 27, y + 19}, {x + 25, y + 32}}), g, ink, lw);
+        Outlined(c, Polygon({{x + 10, y + 32}, {x + 8, y + 14}, {x + 13, y + 5}, {x + 17, y + 14}, {x + 16, y + 32}}),
+                 Shade(g, 1.1f), ink, lw);
+        Outlined(c, Polygon({{x + 16, y + 32}, {x + 18, y + 17}, {x + 23, y + 11}, {x + 27, y + 19}, {x + 25, y + 32}}),
+                 g, ink, lw);
         Fill(c, Line(x + 11, y + 12, x + 12, y + 24, 1.2f), WithAlpha(Hex(0xffffff), 0.7f));
     } else if (what == "deco.twinkle") {
         Rgba g = art.C("twinkle");
@@ -559,8 +612,12 @@ void Deco(Canvas& c, const Art& art, float x, float y, const std::string& what, 
         Fill(c, Rect(x + 6, y + 16, x + 26, y + 18), frame);
     } else if (what == "deco.torch") {
         Fill(c, Circle(x + 16, y + 9, 11), WithAlpha(art.C("flame.glow"), 0.3f));
-        Outlined(c, Polygon({{x + 12, y + 14}, {x + 20, y + 14}, {x + 18, y + 31}, {x + 14, y + 31}}), art.C("sign.wood.dark"), ink, lw);
-        Outlined(c, Union(Circle(x + 16, y + 11, 4.5f), Polygon({{x + 11.8f, y + 10}, {x + 16, y + 1}, {x + 20.2f, y + 10}})), art.C("flame"), ink, 1);
+        Outlined(c, Polygon({{x + 12, y + 14}, {x + 20, y + 14}, {x + 18, y + 31}, {x + 14, y + 31}}),
+                 art.C("sign.wood.dark"), ink, lw);
+        Outlined(
+            c,
+            Union(Circle(x + 16, y + 11, 4.5f), Polygon({{x + 11.8f, y + 10}, {x + 16, y + 1}, {x + 20.2f, y + 10}})),
+            art.C("flame"), ink, 1);
         Fill(c, Circle(x + 16, y + 11.5f, 2), art.C("flame.core"));
     } else if (what == "deco.pennant") {
         Outlined(c, Line(x + 8, y + 3, x + 8, y + 32, 2.2f), art.C("pole"), ink, 1);
@@ -582,8 +639,8 @@ void DrawCell(Canvas& c, const Art& art, const TileSpec& t) {
     if (p.rfind("ground.", 0) == 0) {
         std::string part = p.substr(7);
         Edges e{part == "top" || part == "topleft" || part == "topright" || part == "single",
-                part == "topleft" || part == "left" || part == "single", part == "topright" || part == "right" || part == "single",
-                part == "bottom" || part == "single"};
+                part == "topleft" || part == "left" || part == "single",
+                part == "topright" || part == "right" || part == "single", part == "bottom" || part == "single"};
         Ground(c, art, x, y, t.code, t.palette, e);
     } else if (p == "brick") Brick(c, art, x, y, t.palette);
     else if (p == "block") Block(c, art, x, y, t.palette);
@@ -594,7 +651,8 @@ void DrawCell(Canvas& c, const Art& art, const TileSpec& t) {
     else if (p == "pillar.base") Pillar(c, art, x, y, 2);
     else if (p.rfind("pipe.", 0) == 0) Pipe(c, art, x, y, p);
     else if (p == "itemblock") ItemBlock(c, art, x, y, t.palette);
-    else if (p == "conveyor.left" || p == "conveyor.right") Conveyor(c, art, x, y, p == "conveyor.left", std::stoi(t.palette));
+    else if (p == "conveyor.left" || p == "conveyor.right")
+        Conveyor(c, art, x, y, p == "conveyor.left", std::stoi(t.palette));
     else if (p == "toggle.tile") Toggle(c, art, x, y, t.palette, false);
     else if (p == "toggle.block") Toggle(c, art, x, y, t.palette, true);
     else if (p == "usedblock") UsedBlock(c, art, x, y);
@@ -617,16 +675,19 @@ void DrawCell(Canvas& c, const Art& art, const TileSpec& t) {
     else if (p == "cloud.inner") Cloud(c, art, x, y, 1);
     else if (p == "cloud.single") Cloud(c, art, x, y, 2);
     else if (p.rfind("deco.", 0) == 0) Deco(c, art, x, y, p, t.palette);
-    else if (art.missing.empty()) art.missing = "tile picture \"" + p + "\" (tiles.txt, code " + std::to_string(t.code) + ")";
+    else if (art.missing.empty())
+        art.missing = "tile picture \"" + p + "\" (tiles.txt, code " + std::to_string(t.code) + ")";
 }
 
 // Switch floors, count blocks and the numbers they count down with.
 void SwitchFloor(Canvas& c, const Art& art, float x, float y, Rgba colour, const std::string& letter, bool pressed) {
     Rgba ink = art.C("outline"), base = art.C("switch.base");
-    Outlined(c, RoundRect(x + 1, y + 20, x + 31, y + 31, 3), Linear(0, y + 20, Shade(base, 1.2f), 0, y + 31, base), ink, 1);
+    Outlined(c, RoundRect(x + 1, y + 20, x + 31, y + 31, 3), Linear(0, y + 20, Shade(base, 1.2f), 0, y + 31, base), ink,
+             1);
     float top = pressed ? 16 : 6;
     Outlined(c, RoundRect(x + 5, y + top, x + 27, y + 23, 4),
-             Linear(0, y + top, Shade(colour, pressed ? 1.5f : 1.2f), 0, y + 23, Shade(colour, pressed ? 1.1f : 0.85f)), ink, 1);
+             Linear(0, y + top, Shade(colour, pressed ? 1.5f : 1.2f), 0, y + 23, Shade(colour, pressed ? 1.1f : 0.85f)),
+             ink, 1);
     if (pressed) Fill(c, Ellipse(x + 16, y + 14, 11, 3), WithAlpha(Shade(colour, 1.6f), 0.6f));
     TextStyle st;
     st.size = pressed ? 8 : 12;
@@ -701,7 +762,8 @@ Canvas DrawStarSwitch(const Art& art) {
         Outlined(c, RoundRect(x + 1, 20, x + 31, 31, 3), Linear(0, 20, Shade(base, 1.2f), 0, 31, base), ink, 1);
         float top = running ? 15 : 6;
         if (running) Fill(c, Circle(x + 16, 14, 14), WithAlpha(art.C("star"), 0.35f));
-        Outlined(c, RoundRect(x + 4, top, x + 28, 23, 5), Linear(0, top, Shade(face, 1.25f), 0, 23, Shade(face, 0.85f)), ink, 1);
+        Outlined(c, RoundRect(x + 4, top, x + 28, 23, 5), Linear(0, top, Shade(face, 1.25f), 0, 23, Shade(face, 0.85f)),
+                 ink, 1);
         float r = running ? 5 : 6.5f;
         DrawStarShape(c, art, x + 16, top + (23 - top) / 2, r, art.C("star"), art.C("star.shine"));
     }

@@ -124,9 +124,8 @@ bool GenerateAudio(const std::string& assetsDir, const std::string& outDir) {
     std::vector<std::thread> workers;
     workers.reserve(AUDIO_FILE_COUNT);
     for (size_t i = 0; i < AUDIO_FILE_COUNT; ++i) {
-        workers.emplace_back([&, i] {
-            succeeded[i] = MakeAudioFile(AUDIO_FILES[i], assetsDir, outDir, encoderSetupLock, &errors[i]);
-        });
+        workers.emplace_back(
+            [&, i] { succeeded[i] = MakeAudioFile(AUDIO_FILES[i], assetsDir, outDir, encoderSetupLock, &errors[i]); });
     }
     for (std::thread& worker : workers) worker.join();
     bool ok = true;

@@ -35,8 +35,7 @@ int main(int argc, char** argv) {
     if (!ok) return 1;
 
     std::string key, error;
-    if (!archive::ReadKeyFile(keyFile, &key, &error) ||
-        !archive::PackFolder(dataDir, key, archivePath, &error)) {
+    if (!archive::ReadKeyFile(keyFile, &key, &error) || !archive::PackFolder(dataDir, key, archivePath, &error)) {
         std::fprintf(stderr, "datagen: %s\n", error.c_str());
         return 1;
     }

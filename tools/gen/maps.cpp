@@ -37,8 +37,7 @@ bool GenerateMaps(const std::string& assetsDir, const std::string& outDir) {
     std::string sourceDir = assetsDir + "/maps";
     std::string error, text;
     MapLegend legend;
-    if (!ReadTextFile(sourceDir + "/legend.txt", &text, &error) ||
-        !ParseLegend(text, "legend.txt", &legend, &error)) {
+    if (!ReadTextFile(sourceDir + "/legend.txt", &text, &error) || !ParseLegend(text, "legend.txt", &legend, &error)) {
         std::fprintf(stderr, "maps: %s\n", error.c_str());
         return false;
     }

@@ -79,8 +79,7 @@ void RenderTone(const Tone& tone, std::vector<float>& mix, bool wrap) {
     double slideFactor = 1.0;
     int64_t slideSamples = 0;
     if (tone.freqTo > 0.0f && tone.freq > 0.0f) {
-        slideSamples = tone.slide > 0.0f ? std::max<int64_t>(1, std::llround(tone.slide * SAMPLE_RATE))
-                                         : gateSamples;
+        slideSamples = tone.slide > 0.0f ? std::max<int64_t>(1, std::llround(tone.slide * SAMPLE_RATE)) : gateSamples;
         slideFactor = std::pow(double(tone.freqTo) / tone.freq, 1.0 / double(slideSamples));
     }
     const int64_t arpSamples =
@@ -141,18 +140,10 @@ void RenderTone(const Tone& tone, std::vector<float>& mix, bool wrap) {
             value -= PolyBlep(falling, dt);
             break;
         }
-        case WAVE_SAW:
-            value = float(2.0 * phase - 1.0) - PolyBlep(phase, std::min(step, 0.5));
-            break;
-        case WAVE_TRIANGLE:
-            value = float(4.0 * std::fabs(phase - 0.5) - 1.0);
-            break;
-        case WAVE_SINE:
-            value = float(std::sin(TWO_PI * phase));
-            break;
-        default:
-            value = noiseValue;
-            break;
+        case WAVE_SAW: value = float(2.0 * phase - 1.0) - PolyBlep(phase, std::min(step, 0.5)); break;
+        case WAVE_TRIANGLE: value = float(4.0 * std::fabs(phase - 0.5) - 1.0); break;
+        case WAVE_SINE: value = float(std::sin(TWO_PI * phase)); break;
+        default: value = noiseValue; break;
         }
         phase += step;
         if (phase >= 1.0) {

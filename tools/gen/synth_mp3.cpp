@@ -48,8 +48,8 @@ bool EncodeMp3(const std::vector<float>& samples, std::mutex& setupLock, std::ve
     mp3->clear();
     for (size_t begin = 0; begin < samples.size(); begin += chunk) {
         int count = int(std::min(chunk, samples.size() - begin));
-        int written = lame_encode_buffer_ieee_float(lame, samples.data() + begin, samples.data() + begin, count, buffer.data(),
-                                                    int(buffer.size()));
+        int written = lame_encode_buffer_ieee_float(lame, samples.data() + begin, samples.data() + begin, count,
+                                                    buffer.data(), int(buffer.size()));
         if (written < 0) {
             *error = "the MP3 encoder failed (" + std::to_string(written) + ")";
             return false;

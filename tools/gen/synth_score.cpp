@@ -25,7 +25,7 @@ struct Instrument {
     float arpStep = 0;
     float glide = 0;
     float detune = 0;
-    int doubling = 0;          // semitones of a quieter copy of every note, 0 = none
+    int doubling = 0;  // semitones of a quieter copy of every note, 0 = none
     float echoBeats = 0, echoVolume = 0;
     int echoCount = 0;
 };
@@ -40,15 +40,15 @@ struct Event {
 
 struct Voice {
     std::vector<Event> events;
-    int position = 0;          // ticks written so far
+    int position = 0;  // ticks written so far
     int defaultTicks = TICKS_PER_WHOLE / 4;
-    int lastNote = -1;         // index of the event a "~" extends
+    int lastNote = -1;  // index of the event a "~" extends
 };
 
 struct Section {
     std::string name;
     int line = 0;
-    double tempo = 0;          // 0 = the piece's tempo
+    double tempo = 0;             // 0 = the piece's tempo
     std::map<int, Voice> voices;  // by instrument index
     int ticks = 0;
 };
@@ -338,8 +338,7 @@ bool Reader::ParseVoiceLine(const std::string& voiceName, const std::string& not
         if (token == "|") {
             if (voice.position % barTicks) {
                 return Fail("\"|\" in voice " + voiceName + " falls " + Beats(voice.position % barTicks) +
-                            " beats into bar " + std::to_string(voice.position / barTicks + 1) +
-                            ", not on a bar line");
+                            " beats into bar " + std::to_string(voice.position / barTicks + 1) + ", not on a bar line");
             }
             continue;
         }
@@ -660,7 +659,8 @@ bool ParseScore(const std::string& text, const std::string& fileName, SoundPlan*
     if (!plan->loop) {
         // A piece that plays once keeps the tail of its last notes, and a breath after.
         double end = plan->lengthSeconds;
-        for (const Tone& tone : plan->tones) end = std::max(end, tone.start + tone.gate + std::max(tone.release, 0.002f));
+        for (const Tone& tone : plan->tones)
+            end = std::max(end, tone.start + tone.gate + std::max(tone.release, 0.002f));
         plan->lengthSeconds = end + 0.05;
     }
     return true;

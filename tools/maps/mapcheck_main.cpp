@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "maps/check.h"
 #include "core/map_format.h"
 #include "maps/binary_file.h"
+#include "maps/check.h"
 #include "maps/parallel.h"
 
 int main(int argc, char** argv) {

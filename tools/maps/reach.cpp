@@ -81,7 +81,7 @@ struct StartState {
     bool launched = false;  // already in the air (spring launch, pipe exit)
     int groundRow = 0;      // the row of the ground he leaves, for the jump limits
     int column = 0;
-    int lift = -1;          // the lift he rides, standing still at liftX, liftY
+    int lift = -1;  // the lift he rides, standing still at liftX, liftY
     float liftX = 0, liftY = 0;
 };
 
@@ -330,8 +330,7 @@ private:
         } else if (p.kind == PLACE_SWIM) {
             if (!map_.Inside(p.a, p.b) || !SwimValid(p.a, p.b, w)) return -1;
         } else if (p.kind == PLACE_SURFACE) {
-            if (!map_.Inside(p.a, p.b) || !PlayerPassable(map_, w, p.a, p.b - 1) ||
-                !PlayerPassable(map_, w, p.a, p.b))
+            if (!map_.Inside(p.a, p.b) || !PlayerPassable(map_, w, p.a, p.b - 1) || !PlayerPassable(map_, w, p.a, p.b))
                 return -1;
         }
         float x, y;
@@ -474,8 +473,7 @@ private:
                 const LiftInfo& lift = lifts_[ev.platformRidden];
                 int j = static_cast<int>((b.x - lift.x + 16) * 0.03125f);
                 j = std::clamp(j, 0, lift.widthCells - 1);
-                if (!WithinLimits(s, w0, static_cast<int>(lift.x * 0.03125f) + j,
-                                  static_cast<int>(lift.y * 0.03125f)))
+                if (!WithinLimits(s, w0, static_cast<int>(lift.x * 0.03125f) + j, static_cast<int>(lift.y * 0.03125f)))
                     return {};
                 Outcome o;
                 o.found = true;
@@ -552,8 +550,7 @@ private:
         };
         std::vector<Entry> entries;
         for (int mc : {c, c - 1})
-            if (T(mc, r + 1) == 72 && T(mc + 1, r + 1) == 73)
-                entries.push_back({32.0f * mc + 16, 32.0f * r - 32, 0});
+            if (T(mc, r + 1) == 72 && T(mc + 1, r + 1) == 73) entries.push_back({32.0f * mc + 16, 32.0f * r - 32, 0});
         // Up into a ceiling pipe, standing under it or with a jump.
         float maxRise = w.hasAir ? 200.0f : w.hasJump ? 150.0f : 117.0f;
         for (int mc : {c, c - 1}) {
@@ -634,8 +631,8 @@ private:
                 q.state = StateOf(got);
                 if (q.state != p.state) AddPlace(q, index);
             }
-            bool spring = M(c, r) == MARK_SPRING && r + 1 < map_.height && IsOrdinarySolid(g) &&
-                          M(c, r + 1) != MARK_PASSABLE;
+            bool spring =
+                M(c, r) == MARK_SPRING && r + 1 < map_.height && IsOrdinarySolid(g) && M(c, r + 1) != MARK_PASSABLE;
             if (spring) {
                 StartState s = base;
                 s.body.velY = -9;
@@ -669,12 +666,10 @@ private:
                 Place q = p;
                 q.a = nc;
                 q.b = nr;
-                if (map_.Inside(nc, nr - 1) && IsWater(T(nc, nr - 1)))
-                    q.kind = PLACE_SWIM;
+                if (map_.Inside(nc, nr - 1) && IsWater(T(nc, nr - 1))) q.kind = PLACE_SWIM;
                 else if (StandValid(nc, nr, w) && (nr + 1 >= map_.height || PlayerLandable(map_, w, nc, nr + 1)))
                     q.kind = PLACE_STAND;
-                else
-                    q.kind = PLACE_SURFACE;
+                else q.kind = PLACE_SURFACE;
                 AddPlace(q, index);
             }
         } else if (p.kind == PLACE_SURFACE) {

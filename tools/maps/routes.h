@@ -8,9 +8,9 @@
 #include "core/routes.h"
 
 struct RouteWalk {
-    bool closed = false;   // came back to a cell in a direction it had before
-    bool stopped = false;  // a stop marker ended it (followers only)
-    bool leftMap = false;  // went off the map
+    bool closed = false;              // came back to a cell in a direction it had before
+    bool stopped = false;             // a stop marker ended it (followers only)
+    bool leftMap = false;             // went off the map
     int lastColumn = 0, lastRow = 0;  // where it was when it left or stopped
     // Every cell it passes, in order, once each.
     std::vector<int> cells;  // column + row * width

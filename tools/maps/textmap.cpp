@@ -110,26 +110,24 @@ bool ParseItem(const std::string& word, LegendItem* item, std::string* why) {
 // The tile of a shaped item, from which neighbours are of its piece.
 int ShapedCode(const LegendItem& item, bool up, bool down, bool left, bool right) {
     switch (item.shape) {
-        case SHAPE_SURFACE:
-            return up ? item.second : item.code;
-        case SHAPE_ROW:
-            if (left && right) return item.second;
-            if (right) return item.code;
-            if (left) return item.third;
-            return item.second;
-        case SHAPE_GROUND:
-            if (!up) {
-                if (!down && !left && !right) return item.code + 7;
-                if (!left && right) return item.code + 2;
-                if (left && !right) return item.code + 3;
-                return item.code;
-            }
-            if (!left && right) return item.code + 4;
-            if (left && !right) return item.code + 5;
-            if (!down && left && right) return item.code + 6;
-            return item.code + 1;
-        default:
+    case SHAPE_SURFACE: return up ? item.second : item.code;
+    case SHAPE_ROW:
+        if (left && right) return item.second;
+        if (right) return item.code;
+        if (left) return item.third;
+        return item.second;
+    case SHAPE_GROUND:
+        if (!up) {
+            if (!down && !left && !right) return item.code + 7;
+            if (!left && right) return item.code + 2;
+            if (left && !right) return item.code + 3;
             return item.code;
+        }
+        if (!left && right) return item.code + 4;
+        if (left && !right) return item.code + 5;
+        if (!down && left && right) return item.code + 6;
+        return item.code + 1;
+    default: return item.code;
     }
 }
 
@@ -150,8 +148,7 @@ bool ParseLegendLine(const std::string& raw, MapLegend* legend, std::string* why
         if (!ParseItem(word, &item, why)) return false;
         for (const LegendItem& other : items)
             if (other.layer == item.layer && (other.difficulties & item.difficulties)) {
-                *why = std::string("'") + key + "' sets layer " + "tom"[item.layer] +
-                       " twice for the same difficulty";
+                *why = std::string("'") + key + "' sets layer " + "tom"[item.layer] + " twice for the same difficulty";
                 return false;
             }
         items.push_back(item);
@@ -259,8 +256,8 @@ bool CompileMapSource(const std::string& text, const std::string& fileName, cons
     if (sizeW) {
         if (width > sizeW) return fail(firstRowLine, "a row is longer than the size's width " + std::to_string(sizeW));
         if (height != sizeH)
-            return fail(firstRowLine, "the size says " + std::to_string(sizeH) + " rows, the map has " +
-                                          std::to_string(height));
+            return fail(firstRowLine,
+                        "the size says " + std::to_string(sizeH) + " rows, the map has " + std::to_string(height));
         width = sizeW;
     }
     if (width < FMF_MIN_WIDTH || height < FMF_MIN_HEIGHT || width > MAP_MAX_COLUMNS || height > MAP_MAX_ROWS)

@@ -40,7 +40,7 @@ struct MapLegend {
 bool ParseLegend(const std::string& text, const std::string& fileName, MapLegend* legend, std::string* error);
 
 struct MapSource {
-    int stage = 0;  // 1..20, or MAP_STAGE_DEMO (-1)
+    int stage = 0;   // 1..20, or MAP_STAGE_DEMO (-1)
     FmfMap maps[3];  // easy, normal, hard
 };
 
