@@ -1,6 +1,6 @@
-// Start-up time: from the start of main to the first title frame over the
-// demo, the loading screen drawn and save.dat loaded, with the full sample data, the way RunGame does it but without
-// the two questions (a player's answer is not start-up work). Headless unless
+// Start-up time: from the start of main to the flip of the first title frame
+// over the demo, the loading screen drawn and save.dat loaded, with the full sample data, the way RunGame does it but
+// without the two questions (a player's answer is not start-up work). Headless unless
 // --window is given (and a display is there).
 //
 // With --play S it then plays the busiest stage of the normal difficulty for S
@@ -143,9 +143,13 @@ int main(int argc, char** argv) {
     EnterTitle();
     LoadStage(DEMO_STAGE);
     ResetPlayState(true);
+    // The frame counts from its flip, when it is on the screen: the game's
+    // pacing then sleeps out the rest of the frame's slot before it returns.
+    double firstFrameMs = 0;
+    platform::test::SetFlipHook([&](int) { firstFrameMs = Ms(start); });
     RunTitleFrame();
+    platform::test::SetFlipHook(nullptr);
     titleMode = 0;
-    double firstFrameMs = Ms(start);
 
     std::printf("%s: library %.1f ms, fonts and splash %.1f ms, all assets loaded %.1f ms, first title frame %.1f ms\n",
                 window ? "window" : "headless", initMs, fontsMs, loadedMs, firstFrameMs);

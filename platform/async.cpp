@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -221,6 +222,17 @@ int AsyncPendingCount() {
     Loader& l = L();
     std::lock_guard<std::mutex> lock(l.mutex);
     return l.pending;
+}
+
+void AsyncSleepUntil(std::chrono::steady_clock::time_point until) {
+    Loader& l = L();
+    std::unique_lock<std::mutex> lock(l.mutex);
+    if (l.pending == 0) {
+        lock.unlock();
+        std::this_thread::sleep_until(until);
+        return;
+    }
+    l.jobRan.wait_until(lock, until, [&] { return l.pending == 0; });
 }
 
 void AsyncPublishAtFlip() {

@@ -36,6 +36,15 @@ int deferredCount = 0;
 const uint32_t* backdropRows[SCREEN_HEIGHT];  // per row, the source pixel of x 0, or null for black
 int backdropStrides[SCREEN_HEIGHT];
 
+// The blocks that may no longer show the tile layer's kept picture
+// (kept_tiles.cpp) as it was last laid into the back buffer: every write to
+// the back buffer marks the blocks it reaches. Elsewhere the back buffer
+// still holds that picture, so laying the same picture again in the next
+// frame copies only the marked blocks. With keptLaid false every block
+// counts as marked.
+bool keptLaid = false;
+BlockMask drawnBlocks[SCREEN_HEIGHT];
+
 BlockMask BlocksBelow(int b) { return b >= 128 ? ~BlockMask(0) : (BlockMask(1) << b) - 1; }
 BlockMask BlockRange(int b0, int b1) { return BlocksBelow(b1) & ~BlocksBelow(b0); }
 int LowestBlock(BlockMask m) {
@@ -65,7 +74,10 @@ void SettleBlocks(int y0, int y1, BlockMask range, BlockMask mark) {
                (backdropRows[next] == nullptr ? backdropRows[y] == nullptr
                                               : backdropRows[next] == backdropRows[next - 1] + backdropStrides[y]))
             ++next;
-        for (int k = y; k < next; ++k) settledBlocks[k] |= range | mark;
+        for (int k = y; k < next; ++k) {
+            settledBlocks[k] |= range | mark;
+            drawnBlocks[k] |= range | mark;
+        }
         while (open != 0) {
             const int first = LowestBlock(open);
             const int end = first + LowestBlock(~(open >> first));
@@ -74,6 +86,10 @@ void SettleBlocks(int y0, int y1, BlockMask range, BlockMask mark) {
         }
         y = next;
     }
+}
+
+void MarkDrawn(int y0, int y1, BlockMask range) {
+    for (int y = y0; y < y1; ++y) drawnBlocks[y] |= range;
 }
 
 // The box clamped to the screen; false when nothing of it is on the screen.
@@ -98,6 +114,7 @@ void WriteBackdrop(uint32_t* row, int y, int x0, int x1) {
 void DeferClears(bool on) {
     SettleClear();
     clearsDeferred = on;
+    KeptPictureStale();
 }
 
 bool ClearPending() { return backdropPending; }
@@ -109,13 +126,18 @@ void SettleClear() {
 }
 
 void SettleInside(int x0, int y0, int x1, int y1) {
-    if (!backdropPending || !ClampToScreen(x0, y0, x1, y1)) return;
+    if (!ClampToScreen(x0, y0, x1, y1)) return;
     const BlockMask range = BlockRange(x0 / BLOCK, (x1 + BLOCK - 1) / BLOCK);
-    SettleBlocks(y0, y1, range, 0);
+    if (backdropPending) SettleBlocks(y0, y1, range, 0);
+    else MarkDrawn(y0, y1, range);
 }
 
 void SettleUnder(int x0, int y0, int x1, int y1) {
-    if (!backdropPending || !ClampToScreen(x0, y0, x1, y1)) return;
+    if (!ClampToScreen(x0, y0, x1, y1)) return;
+    if (!backdropPending) {
+        MarkDrawn(y0, y1, BlockRange(x0 / BLOCK, (x1 + BLOCK - 1) / BLOCK));
+        return;
+    }
     // Blocks the box covers whole need no backdrop; those it cuts do.
     const int whole0 = (x0 + BLOCK - 1) / BLOCK, whole1 = x1 / BLOCK;
     const BlockMask all = BlockRange(x0 / BLOCK, (x1 + BLOCK - 1) / BLOCK);
@@ -139,16 +161,45 @@ bool DeferBackdropDraw(const BackdropDraw& draw) {
 }
 
 int BackdropRuns(int y, BackdropRun* runs) {
-    const BlockMask settled = backdropPending ? settledBlocks[y] : ~BlockMask(0);
+    const BlockMask all = BlocksBelow(BLOCKS);
+    const BlockMask settled = backdropPending ? settledBlocks[y] : all;
+    const BlockMask drawn = keptLaid ? drawnBlocks[y] & ~settled : all & ~settled;
+    if (settled == 0 && drawn == 0) {
+        runs[0] = {0, SCREEN_WIDTH, false, false};
+        return 1;
+    }
     int count = 0;
     for (int b = 0; b < BLOCKS;) {
-        const bool isSettled = (settled >> b) & 1;
-        const BlockMask rest = (isSettled ? ~settled : settled) & ~BlocksBelow(b) & BlocksBelow(BLOCKS);
+        const bool isSettled = (settled >> b) & 1, isDrawn = (drawn >> b) & 1;
+        const BlockMask other = (isSettled ? ~settled : settled) | (isDrawn ? ~drawn : drawn);
+        const BlockMask rest = other & ~BlocksBelow(b) & all;
         const int end = rest == 0 ? BLOCKS : LowestBlock(rest);
-        runs[count++] = {b * BLOCK, end * BLOCK, isSettled};
+        runs[count++] = {b * BLOCK, end * BLOCK, isSettled, isDrawn};
         b = end;
     }
     return count;
+}
+
+int BackdropBand(int y, int* rows, BackdropRun* runs) {
+    const int count = BackdropRuns(y, runs);
+    const BlockMask settled = backdropPending ? settledBlocks[y] : BlocksBelow(BLOCKS);
+    const BlockMask drawn = keptLaid ? drawnBlocks[y] : 0;
+    int next = y + 1;
+    if (backdropPending) {
+        while (next < SCREEN_HEIGHT && settledBlocks[next] == settled && (!keptLaid || drawnBlocks[next] == drawn))
+            ++next;
+    } else {
+        while (next < SCREEN_HEIGHT && (!keptLaid || drawnBlocks[next] == drawn)) ++next;
+    }
+    *rows = next - y;
+    return count;
+}
+
+void KeptPictureStale() { keptLaid = false; }
+
+void KeptPictureLaid() {
+    keptLaid = true;
+    std::copy(std::begin(settledBlocks), std::end(settledBlocks), std::begin(drawnBlocks));
 }
 
 const BackdropDraw* BackdropDraws(int* count) {
@@ -167,7 +218,7 @@ namespace {
 #include "raster_spans.inc"
 }  // namespace
 
-const Spans scalarSpans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan, TurnedSpan};
+const Spans scalarSpans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan, TurnedSpan, PlainTurnedStarts};
 
 namespace {
 
@@ -301,6 +352,7 @@ int ClearDrawScreen() {
         std::fill(std::begin(platform::backdropRows), std::end(platform::backdropRows), nullptr);
     } else {
         std::fill(std::begin(platform::backBuffer), std::end(platform::backBuffer), 0u);
+        platform::KeptPictureStale();
     }
     return 0;
 }

@@ -418,9 +418,10 @@ void DrawPart(const Image& img, Rect bounds, const std::vector<uint16_t>& rowKin
     const long long j1 =
         std::min({static_cast<long long>(h), static_cast<long long>(SCREEN_HEIGHT) - destY, bounds.y + bounds.h - sy});
     if (i0 >= i1 || j0 >= j1) return;
-    if (ClearPending()) {
-        // Rows wholly opaque, drawn without a blend, leave nothing of what lay under them.
-        bool replaces = !b.add && !b.scale;
+    {
+        // Rows wholly opaque, drawn without a blend, leave nothing of what
+        // lay under them (over a pending backdrop, only that matters).
+        bool replaces = ClearPending() && !b.add && !b.scale;
         for (long long j = j0; j < j1 && replaces; ++j)
             replaces = rowKinds[static_cast<size_t>(sy + j - bounds.y)] == RUN_OPAQUE;
         const int x0 = static_cast<int>(destX + i0), y0 = static_cast<int>(destY + j0);
@@ -491,6 +492,45 @@ void NarrowSteps(double p0, double dp, double inverse, double limit, double& lo,
     hi = std::min(hi, b);
 }
 
+}  // namespace
+}  // namespace platform
+
+namespace platform::raster {
+
+void PlainTurnedStarts(const TurnedSetup& f, int top, int bottom, TurnedStart* starts) {
+    for (int row = top; row < bottom; ++row) {
+        TurnedStart& st = starts[row - top];
+        st.k0 = st.k1 = 0;
+        const double dy = row + 0.5 - f.y;
+        const double u0 = f.dx * f.ic + dy * f.is + f.halfW - f.uMin;
+        const double v0 = -f.dx * f.is + dy * f.ic + f.halfH - f.vMin;
+        double lo = 0, hi = f.width;
+        NarrowSteps(u0, f.ic, f.inverseIc, f.uSpan, lo, hi);
+        NarrowSteps(v0, -f.is, f.inverseIs, f.vSpan, lo, hi);
+        if (lo >= hi) continue;
+        // The first step and the fixed-point start come from the whole part,
+        // so every point read is the one it always was.
+        st.k0 = static_cast<int>(std::max(0.0, Floor(lo) - 1));
+        st.k1 = static_cast<int>(std::min<double>(f.width, Ceil(hi) + 1));
+        st.u = static_cast<int64_t>(Floor((u0 + st.k0 * f.ic) * FIXED_ONE));
+        st.v = static_cast<int64_t>(Floor((v0 - st.k0 * f.is) * FIXED_ONE));
+        // The steps over the shown part, guessed the same way with a pixel
+        // of slack each side; the test of each point decides exactly.
+        // Along a side where the shown part is the whole part, the narrowing
+        // above already holds.
+        double shownLo = lo, shownHi = hi;
+        if (!f.shownWholeU) NarrowSteps(u0 - f.shownU, f.ic, f.inverseIc, f.shownW, shownLo, shownHi);
+        if (!f.shownWholeV) NarrowSteps(v0 - f.shownV, -f.is, f.inverseIs, f.shownH, shownLo, shownHi);
+        st.s0 = static_cast<int>(std::max<double>(st.k0, Floor(shownLo) - 1));
+        st.s1 = static_cast<int>(std::min<double>(st.k1, Ceil(shownHi) + 1));
+    }
+}
+
+}  // namespace platform::raster
+
+namespace platform {
+namespace {
+
 // Scaled by `scale` and turned by `angle` about the rectangle's centre, put on
 // (x, y). Each screen pixel of the turned box takes the nearest source pixel
 // under its centre (inverse mapping), so no gaps open at any angle.
@@ -526,8 +566,7 @@ void DrawTurned(const Image& img, Rect r, Rect shown, int x, int y, double scale
     // The part of the rectangle inside the picture, in the rectangle's own coordinates.
     const long long uMin = bounds.x - r.x, uSpan = bounds.w;
     const long long vMin = bounds.y - r.y, vSpan = bounds.h;
-    constexpr double ONE = 4294967296.0;
-    const int64_t du = std::llround(ic * ONE), dv = std::llround(-is * ONE);
+    const int64_t du = std::llround(ic * raster::FIXED_ONE), dv = std::llround(-is * raster::FIXED_ONE);
     // Only points inside the shown part are read: the rest of the picture is
     // clear, so it changes nothing.
     const double shownU = static_cast<double>(shown.x - bounds.x), shownV = static_cast<double>(shown.y - bounds.y);
@@ -539,46 +578,49 @@ void DrawTurned(const Image& img, Rect r, Rect shown, int x, int y, double scale
     const bool shownWholeV = shown.y == bounds.y && shown.h == bounds.h;
     const uint32_t* pixels = img.pixels.data() + static_cast<size_t>(bounds.y) * img.width + bounds.x;
     const uint64_t stride = static_cast<uint64_t>(img.width);
-    const raster::TurnedRow turnedRow = raster::spans->turned(b);
+    raster::TurnedSetup setup;
+    setup.dx = left + 0.5 - x;
+    setup.y = y;
+    setup.ic = ic;
+    setup.is = is;
+    setup.inverseIc = inverseIc;
+    setup.inverseIs = inverseIs;
+    setup.halfW = rw * 0.5;
+    setup.halfH = rh * 0.5;
+    setup.uMin = static_cast<double>(uMin);
+    setup.vMin = static_cast<double>(vMin);
+    setup.uSpan = static_cast<double>(uSpan);
+    setup.vSpan = static_cast<double>(vSpan);
+    setup.width = width;
+    setup.shownU = shownU;
+    setup.shownV = shownV;
+    setup.shownW = shown.w;
+    setup.shownH = shown.h;
+    setup.shownWholeU = shownWholeU;
+    setup.shownWholeV = shownWholeV;
+    raster::TurnedStart starts[SCREEN_HEIGHT];
+    raster::spans->turnedStarts(setup, top, bottom, starts);
+    // Every row's line first, then all are drawn in one go.
+    raster::TurnedLine lines[SCREEN_HEIGHT];
+    int count = 0;
     for (int row = top; row < bottom; ++row) {
-        const double dy = row + 0.5 - y;
-        const double dx = left + 0.5 - x;
-        const double u0 = dx * ic + dy * is + rw * 0.5 - static_cast<double>(uMin);
-        const double v0 = -dx * is + dy * ic + rh * 0.5 - static_cast<double>(vMin);
-        double lo = 0, hi = width;
-        NarrowSteps(u0, ic, inverseIc, static_cast<double>(uSpan), lo, hi);
-        NarrowSteps(v0, -is, inverseIs, static_cast<double>(vSpan), lo, hi);
-        if (lo >= hi) continue;
-        // The first step and the fixed-point start come from the whole part,
-        // so every point read is the one it always was.
-        const int k0 = static_cast<int>(std::max(0.0, Floor(lo) - 1));
-        const int k1 = static_cast<int>(std::min<double>(width, Ceil(hi) + 1));
-        if (k0 >= k1) continue;
-        int64_t u = static_cast<int64_t>(Floor((u0 + k0 * ic) * ONE));
-        int64_t v = static_cast<int64_t>(Floor((v0 - k0 * is) * ONE));
-        // The steps over the shown part, guessed the same way with a pixel
-        // of slack each side; the test below decides exactly.
-        // Along a side where the shown part is the whole part, the narrowing
-        // above already holds.
-        double shownLo = lo, shownHi = hi;
-        if (!shownWholeU) NarrowSteps(u0 - shownU, ic, inverseIc, static_cast<double>(shown.w), shownLo, shownHi);
-        if (!shownWholeV) NarrowSteps(v0 - shownV, -is, inverseIs, static_cast<double>(shown.h), shownLo, shownHi);
-        const int s0 = static_cast<int>(std::max<double>(k0, Floor(shownLo) - 1));
-        const int s1 = static_cast<int>(std::min<double>(k1, Ceil(shownHi) + 1));
+        const raster::TurnedStart& st = starts[row - top];
+        if (st.k0 >= st.k1) continue;
         // The source point moves in a straight line, so the steps whose point
         // lies inside the shown part are one stretch: found from both ends,
         // and only it is read and blended.
         auto inside = [&](int k) {
-            const int64_t uk = u + (k - k0) * du - uLow, vk = v + (k - k0) * dv - vLow;
+            const int64_t uk = st.u + (k - st.k0) * du - uLow, vk = st.v + (k - st.k0) * dv - vLow;
             return static_cast<uint64_t>(uk) < uSize && static_cast<uint64_t>(vk) < vSize;
         };
-        int first = s0, last = s1 - 1;
+        int first = st.s0, last = st.s1 - 1;
         while (first <= last && !inside(first)) ++first;
         while (last >= first && !inside(last)) --last;
         if (first > last) continue;
-        turnedRow(backBuffer + row * SCREEN_WIDTH + left + first, pixels, stride, u + (first - k0) * du,
-                  v + (first - k0) * dv, du, dv, last + 1 - first, b);
+        lines[count++] = {backBuffer + row * SCREEN_WIDTH + left + first, st.u + (first - st.k0) * du,
+                          st.v + (first - st.k0) * dv, last + 1 - first};
     }
+    raster::spans->turned(lines, count, pixels, stride, du, dv, b);
 }
 
 // A picture covering the screen's width with opaque rows, drawn without a

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,16 +67,27 @@ void WriteBackdrop(uint32_t* row, int y, int x0, int x1);
 // The runs of row y that the backdrop has been written to (settled) and
 // those it has not, left to right, into `runs` (room for
 // MAX_BACKDROP_RUNS); their count. All one settled run when no backdrop is
-// pending.
+// pending. A run not settled is `drawn` where the back buffer may no longer
+// hold the kept picture last laid (see KeptPictureLaid).
 struct BackdropRun {
     int x0, x1;
-    bool settled;
+    bool settled, drawn;
 };
 constexpr int MAX_BACKDROP_RUNS = SCREEN_WIDTH / 8;
 int BackdropRuns(int y, BackdropRun* runs);
+// The same, and in `rows` how many rows from y on have the same runs.
+int BackdropBand(int y, int* rows, BackdropRun* runs);
 // Ends the pending backdrop without writing what is left of it: the caller
 // has written every pixel still pending.
 void EndBackdrop();
+// The tile layer's kept picture (kept_tiles.cpp) and the back buffer. Every
+// draw marks the blocks it writes. KeptPictureLaid says that the kept
+// picture has just been laid under this frame's draws: the back buffer holds
+// it wherever no block is settled, and from then on wherever no draw
+// reaches. KeptPictureStale forgets that: the picture changed, or something
+// wrote the back buffer without marking it.
+void KeptPictureLaid();
+void KeptPictureStale();
 
 // Draw state, global until the next call (draw.cpp). blendParam is already
 // clamped to 0..255; bright is 0..255 per channel.
@@ -134,7 +146,11 @@ bool AsyncWait(int job);
 int AsyncState(int job);
 int AsyncPendingCount();
 void AsyncPublishAtFlip();  // called by ScreenFlip
-void AsyncShutdown();       // joins the workers; called by DxLib_End
+// Sleeps until `until`, or, when loads are pending, until then or until the
+// last of them is done, whichever comes first: a loading frame is held back
+// no longer than its loads take.
+void AsyncSleepUntil(std::chrono::steady_clock::time_point until);
+void AsyncShutdown();  // joins the workers; called by DxLib_End
 
 // ---- Load budgets ------------------------------------------------------------
 // What the loaded assets of one kind keep in memory, against a total from what

@@ -230,6 +230,7 @@ int DrawKeptCells(const int* columnX, const int* rowY) {
     BackdropRun runs[MAX_BACKDROP_RUNS];
     if (!ClearPending()) {
         DrawCellsOver(backBuffer, 0, SCREEN_HEIGHT, 0, SCREEN_WIDTH, p, b);
+        KeptPictureStale();
         return 0;
     }
     const KeptKey key = KeyOf(columnX, rowY);
@@ -247,6 +248,7 @@ int DrawKeptCells(const int* columnX, const int* rowY) {
         }
         EndBackdrop();
         DrawCellsOver(backBuffer, 0, SCREEN_HEIGHT, 0, SCREEN_WIDTH, p, b);
+        KeptPictureStale();
         return 0;
     }
     if (!keptMade || !(keptKey == key)) {
@@ -254,17 +256,26 @@ int DrawKeptCells(const int* columnX, const int* rowY) {
         DrawCellsOver(kept, 0, SCREEN_HEIGHT, 0, SCREEN_WIDTH, p, b);
         keptKey = key;
         keptMade = true;
+        KeptPictureStale();
     }
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-        uint32_t* row = backBuffer + y * SCREEN_WIDTH;
-        const uint32_t* from = kept + y * SCREEN_WIDTH;
-        const int count = BackdropRuns(y, runs);
+    // Where the last frame laid this same picture and nothing has drawn
+    // since, the back buffer holds it already.
+    for (int y = 0; y < SCREEN_HEIGHT;) {
+        int rows = 0;
+        const int count = BackdropBand(y, &rows, runs);
         for (int i = 0; i < count; ++i) {
             const BackdropRun& r = runs[i];
-            if (r.settled) DrawCellsOver(backBuffer, y, y + 1, r.x0, r.x1, p, b);
-            else std::memcpy(row + r.x0, from + r.x0, static_cast<size_t>(r.x1 - r.x0) * sizeof *row);
+            if (r.settled) {
+                DrawCellsOver(backBuffer, y, y + rows, r.x0, r.x1, p, b);
+            } else if (r.drawn) {
+                for (int k = y; k < y + rows; ++k)
+                    std::memcpy(backBuffer + k * SCREEN_WIDTH + r.x0, kept + k * SCREEN_WIDTH + r.x0,
+                                static_cast<size_t>(r.x1 - r.x0) * sizeof *backBuffer);
+            }
         }
+        y += rows;
     }
+    KeptPictureLaid();
     EndBackdrop();
     return 0;
 }

@@ -40,8 +40,38 @@ BlendSetup BlendOf(int mode, int param);
 // A colour of a box or a glyph with bright and inversion applied.
 uint32_t TintColor(uint32_t color, const BlendSetup& setup);
 
-using TurnedRow = void (*)(uint32_t* dst, const uint32_t* pixels, uint64_t stride, int64_t u, int64_t v, int64_t du,
-                           int64_t dv, int n, const BlendSetup& setup);
+// A line of a turned draw: n pixels into dst, pixel k the one at column
+// (u + k * du) >> 32, row (v + k * dv) >> 32 of the picture.
+struct TurnedLine {
+    uint32_t* dst;
+    int64_t u, v;
+    int n;
+};
+
+// A turned draw (images.cpp): what every row's start is worked out from.
+// Screen row `row` sees the source point (u0, v0) at its first step, with
+//   dy = row + 0.5 - y
+//   u0 = dx * ic + dy * is + halfW - uMin
+//   v0 = -dx * is + dy * ic + halfH - vMin
+// and the point moves by (ic, -is) a step. `inverseIc` is 1 / ic and
+// `inverseIs` -1 / is, or 0 for a step too small to matter within a row.
+struct TurnedSetup {
+    double dx, y, ic, is, inverseIc, inverseIs, halfW, halfH, uMin, vMin;
+    double uSpan, vSpan, width;  // the part inside the picture, the steps of a row
+    double shownU, shownV, shownW, shownH;
+    bool shownWholeU, shownWholeV;
+};
+// 1.0 in the 32.32 fixed point that turned draws step their points in.
+constexpr double FIXED_ONE = 4294967296.0;
+
+// Where a row of a turned draw starts: steps k0..k1-1 have their point inside
+// the part (k0 >= k1 when none has), steps s0..s1-1 hold those inside the
+// shown part, with a step of slack each side; (u, v) is the point of step k0
+// in 32.32 fixed point.
+struct TurnedStart {
+    int k0, k1, s0, s1;
+    int64_t u, v;
+};
 
 // Each routine works on `rows` rows of n pixels; strides count pixels (or
 // coverage bytes) from one row to the next.
@@ -59,13 +89,18 @@ struct Spans {
     void (*fill)(uint32_t* dst, int dstStride, int n, int rows, uint32_t color, int alpha, bool add);
     // Opaque source pixels copied into dst without their alpha.
     void (*copy)(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, int n, int rows);
-    // The row routine for `setup` that blends n source pixels read along a
-    // line into dst as `image` would blend them: pixel k is the one at column
-    // (u + k * du) >> 32, row (v + k * dv) >> 32 of `pixels`, whose rows are
-    // `stride` pixels apart. Every point must lie inside the picture. Chosen
-    // once per draw, called once per row.
-    TurnedRow (*turned)(const BlendSetup& setup);
+    // Lines of source pixels read along a line (see TurnedLine) blended into
+    // dst as `image` would blend them; the picture's rows are `stride`
+    // pixels apart and every point must lie inside it. One call a draw.
+    void (*turned)(const TurnedLine* lines, int count, const uint32_t* pixels, uint64_t stride, int64_t du, int64_t dv,
+                   const BlendSetup& setup);
+    // The starts of rows top..bottom-1 of a turned draw into `starts`, the
+    // same from every build to the last bit.
+    void (*turnedStarts)(const TurnedSetup& setup, int top, int bottom, TurnedStart* starts);
 };
+
+// The starts one row at a time (images.cpp).
+void PlainTurnedStarts(const TurnedSetup& setup, int top, int bottom, TurnedStart* starts);
 
 extern const Spans scalarSpans;
 extern const Spans sse2Spans;  // x86-64 only

@@ -91,9 +91,96 @@ struct V {
 #define RASTER_VECTOR 1
 #include "raster_spans.inc"
 
+// The starts of turned rows four at a time: the same operations in the same
+// order as PlainTurnedStarts, lane by lane, so every bit is the same (no
+// fused multiply-add: this file is built for AVX2 alone).
+struct Quad {
+    __m256d lo, hi;
+};
+
+__m256d Floor4(__m256d v) { return _mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+__m256d Ceil4(__m256d v) {
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    return _mm256_xor_pd(Floor4(_mm256_xor_pd(v, sign)), sign);
+}
+
+// lo = max(lo, a) and hi = min(hi, b) with a, b the steps k where
+// 0 <= p0 + k * dp < limit, as the plain NarrowSteps does it.
+void Narrow4(__m256d p0, double dp, double inverse, double limit, Quad& q) {
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    if (inverse == 0) {
+        const __m256d outside = _mm256_or_pd(_mm256_cmp_pd(p0, _mm256_setzero_pd(), _CMP_LT_OQ),
+                                             _mm256_cmp_pd(p0, _mm256_set1_pd(limit), _CMP_GE_OQ));
+        q.hi = _mm256_blendv_pd(q.hi, q.lo, outside);
+        return;
+    }
+    const __m256d inv = _mm256_set1_pd(inverse);
+    __m256d a = _mm256_mul_pd(_mm256_xor_pd(p0, sign), inv);
+    __m256d b = _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(limit), p0), inv);
+    if (dp < 0) {
+        const __m256d t = a;
+        a = b;
+        b = t;
+    }
+    // std::max(lo, a) is (lo < a ? a : lo); std::min(hi, b) is (b < hi ? b : hi).
+    q.lo = _mm256_max_pd(a, q.lo);
+    q.hi = _mm256_min_pd(b, q.hi);
+}
+
+void TurnedStarts(const TurnedSetup& f, int top, int bottom, TurnedStart* starts) {
+    const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd(), fixed = _mm256_set1_pd(FIXED_ONE);
+    const __m256d ic = _mm256_set1_pd(f.ic), is = _mm256_set1_pd(f.is);
+    const __m256d dxIc = _mm256_set1_pd(f.dx * f.ic), minusDxIs = _mm256_set1_pd(-f.dx * f.is);
+    const __m256d halfW = _mm256_set1_pd(f.halfW), halfH = _mm256_set1_pd(f.halfH);
+    const __m256d uMin = _mm256_set1_pd(f.uMin), vMin = _mm256_set1_pd(f.vMin);
+    const __m256d width = _mm256_set1_pd(f.width), y = _mm256_set1_pd(f.y), half = _mm256_set1_pd(0.5);
+    for (int row = top; row < bottom; row += 4) {
+        const __m256d rows = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(row), _mm_setr_epi32(0, 1, 2, 3)));
+        const __m256d dy = _mm256_sub_pd(_mm256_add_pd(rows, half), y);
+        const __m256d u0 = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(dxIc, _mm256_mul_pd(dy, is)), halfW), uMin);
+        const __m256d v0 = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(minusDxIs, _mm256_mul_pd(dy, ic)), halfH), vMin);
+        Quad q = {zero, width};
+        Narrow4(u0, f.ic, f.inverseIc, f.uSpan, q);
+        Narrow4(v0, -f.is, f.inverseIs, f.vSpan, q);
+        const __m256d missing = _mm256_cmp_pd(q.lo, q.hi, _CMP_GE_OQ);
+        const __m256d k0 = _mm256_max_pd(_mm256_sub_pd(Floor4(q.lo), one), zero);
+        const __m256d k1 = _mm256_min_pd(_mm256_add_pd(Ceil4(q.hi), one), width);
+        const __m256d u = Floor4(_mm256_mul_pd(_mm256_add_pd(u0, _mm256_mul_pd(k0, ic)), fixed));
+        const __m256d v = Floor4(_mm256_mul_pd(_mm256_sub_pd(v0, _mm256_mul_pd(k0, is)), fixed));
+        Quad shown = q;
+        if (!f.shownWholeU) Narrow4(_mm256_sub_pd(u0, _mm256_set1_pd(f.shownU)), f.ic, f.inverseIc, f.shownW, shown);
+        if (!f.shownWholeV) Narrow4(_mm256_sub_pd(v0, _mm256_set1_pd(f.shownV)), -f.is, f.inverseIs, f.shownH, shown);
+        const __m256d s0 = _mm256_max_pd(_mm256_sub_pd(Floor4(shown.lo), one), k0);
+        const __m256d s1 = _mm256_min_pd(_mm256_add_pd(Ceil4(shown.hi), one), k1);
+        alignas(32) double k0s[4], k1s[4], s0s[4], s1s[4], us[4], vs[4], miss[4];
+        _mm256_store_pd(k0s, k0);
+        _mm256_store_pd(k1s, k1);
+        _mm256_store_pd(s0s, s0);
+        _mm256_store_pd(s1s, s1);
+        _mm256_store_pd(us, u);
+        _mm256_store_pd(vs, v);
+        _mm256_store_pd(miss, missing);
+        for (int lane = 0; lane < 4 && row + lane < bottom; ++lane) {
+            TurnedStart& st = starts[row - top + lane];
+            uint64_t missed;
+            __builtin_memcpy(&missed, &miss[lane], sizeof missed);
+            if (missed != 0) {
+                st.k0 = st.k1 = 0;
+                continue;
+            }
+            st.k0 = static_cast<int>(k0s[lane]);
+            st.k1 = static_cast<int>(k1s[lane]);
+            st.s0 = static_cast<int>(s0s[lane]);
+            st.s1 = static_cast<int>(s1s[lane]);
+            st.u = static_cast<int64_t>(us[lane]);
+            st.v = static_cast<int64_t>(vs[lane]);
+        }
+    }
+}
+
 }  // namespace
 
-const Spans avx2Spans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan, TurnedSpan};
+const Spans avx2Spans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan, TurnedSpan, TurnedStarts};
 
 }  // namespace platform::raster
 

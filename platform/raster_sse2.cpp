@@ -81,7 +81,7 @@ struct V {
 
 }  // namespace
 
-const Spans sse2Spans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan, TurnedSpan};
+const Spans sse2Spans = {ImageSpan, OpaqueSpan, CoverageSpan, FillSpan, CopySpan, TurnedSpan, PlainTurnedStarts};
 
 }  // namespace platform::raster
 

@@ -34,7 +34,8 @@ namespace platform {
 namespace {
 
 constexpr int WINDOW_ICON_ID = 101;
-// The loading screen flips as fast as it can; this keeps it from spinning.
+// The loading screen flips as fast as it can; this keeps it from spinning
+// (but a frame whose loads finish meanwhile is shown at once).
 constexpr auto MIN_FLIP_INTERVAL = std::chrono::milliseconds(15);
 constexpr int STICK_THRESHOLD = 16384;
 
@@ -618,7 +619,7 @@ int ScreenFlip() {
     if (running && !Headless() && !closed) {
         auto now = std::chrono::steady_clock::now();
         if (!paced && flippedBefore && now - lastFlip < MIN_FLIP_INTERVAL) {
-            std::this_thread::sleep_until(lastFlip + MIN_FLIP_INTERVAL);
+            AsyncSleepUntil(lastFlip + MIN_FLIP_INTERVAL);
             now = std::chrono::steady_clock::now();
         }
         lastFlip = now;

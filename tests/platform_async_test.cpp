@@ -124,6 +124,29 @@ TEST_F(AsyncLoading, WaitingNeverNeedsAFreeWorker) {
     EXPECT_EQ(GetASyncLoadNum(), 0);
 }
 
+// The loading screen's frames are held to a minimum interval, but a frame
+// whose loads all finish meanwhile goes at once; with nothing loading the
+// sleep is the whole interval.
+TEST_F(AsyncLoading, AFrameSleepEndsWithTheLastPendingLoad) {
+    Gate gate;
+    const int job = platform::AsyncSubmit([&gate] {
+        gate.Wait();
+        return true;
+    });
+    std::thread opener = OpenLater(gate);
+    auto start = std::chrono::steady_clock::now();
+    platform::AsyncSleepUntil(start + 30s);
+    const auto slept = std::chrono::steady_clock::now() - start;
+    opener.join();
+    EXPECT_LT(slept, 10s);
+    EXPECT_EQ(GetASyncLoadNum(), 0);
+    EXPECT_TRUE(platform::AsyncWait(job));
+
+    start = std::chrono::steady_clock::now();
+    platform::AsyncSleepUntil(start + 30ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+}
+
 TEST_F(AsyncLoading, ShutdownWhileLoadingEndsEveryJobAndRestarts) {
     Gate gate;
     std::vector<int> jobs;

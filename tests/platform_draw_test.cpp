@@ -614,6 +614,64 @@ TEST_F(Draw, TurnedDrawsGiveTheFirstRoutinesPixels) {
     EXPECT_EQ(wrong, 0) << "over " << draws << " draws";
 }
 
+// Where each row of a turned draw starts is worked out four rows at a time
+// where the processor has AVX2: it must give the plain routine's every bit,
+// at the game's own angles and scales, at quarter turns (a step along a row
+// that does not move across or down) and at odd ones.
+TEST_F(Draw, EveryBuildStartsTurnedRowsWhereThePlainRoutineDoes) {
+    using platform::raster::TurnedSetup;
+    using platform::raster::TurnedStart;
+    std::vector<TurnedSetup> setups;
+    const double scales[] = {1.0, static_cast<float>(0.666666f), 0.37, 2.5};
+    for (int step = 0; step < 400; ++step) {
+        const double scale = scales[step % 4];
+        const double angle = step % 9 == 0 ? (step / 9 % 5) * M_PI / 2 : static_cast<float>(step * 1.37f / 20.0f);
+        const double size = step % 2 ? 96 : 32;
+        const double c = std::cos(angle), s = std::sin(angle);
+        TurnedSetup f = {};
+        f.ic = c / scale;
+        f.is = s / scale;
+        f.inverseIc = std::fabs(f.ic) < 1e-12 ? 0 : 1 / f.ic;
+        f.inverseIs = std::fabs(f.is) < 1e-12 ? 0 : -1 / f.is;
+        f.dx = -(step % 40) - 0.5;
+        f.y = (step * 31) % 600 - 60;
+        f.halfW = f.halfH = size * 0.5;
+        f.uMin = step % 3;
+        f.vMin = step % 5 == 0 ? 2 : 0;
+        f.uSpan = size - f.uMin - (step % 4);
+        f.vSpan = size - f.vMin;
+        f.width = 40 + step % 100;
+        f.shownU = step % 7;
+        f.shownV = step % 3;
+        f.shownW = f.uSpan - f.shownU - step % 2;
+        f.shownH = f.vSpan - f.shownV;
+        f.shownWholeU = f.shownU == 0 && f.shownW == f.uSpan;
+        f.shownWholeV = f.shownV == 0 && f.shownH == f.vSpan;
+        setups.push_back(f);
+    }
+    int compared = 0;
+    for (int level : {1, 2}) {
+        if (!platform::raster::SelectSpans(level)) continue;
+        for (const TurnedSetup& f : setups) {
+            const int top = static_cast<int>(f.y) - 70, bottom = top + 141;
+            std::vector<TurnedStart> plain(141), built(141);
+            platform::raster::PlainTurnedStarts(f, top, bottom, plain.data());
+            platform::raster::spans->turnedStarts(f, top, bottom, built.data());
+            for (size_t row = 0; row < plain.size(); ++row) {
+                const TurnedStart &a = plain[row], &b = built[row];
+                SCOPED_TRACE(::testing::Message() << "build " << level << ", row " << row << ", ic " << f.ic);
+                ASSERT_EQ(a.k0 < a.k1, b.k0 < b.k1);
+                if (a.k0 >= a.k1) continue;
+                ASSERT_EQ(std::vector<int64_t>({a.k0, a.k1, a.s0, a.s1, a.u, a.v}),
+                          std::vector<int64_t>({b.k0, b.k1, b.s0, b.s1, b.u, b.v}));
+                ++compared;
+            }
+        }
+    }
+    if (!platform::raster::SelectSpans(2)) platform::raster::SelectSpans(1);
+    EXPECT_GT(compared, 10000);
+}
+
 TEST_F(Draw, RotaGraphScales) {
     const int image = Pattern(2, 2);
     DrawRotaGraph(100, 100, 2.0, 0.0, image, TRUE);
