@@ -149,10 +149,13 @@ int main(int argc, char** argv) {
     platform::test::SetFlipHook([&](int) { firstFrameMs = Ms(start); });
     RunTitleFrame();
     platform::test::SetFlipHook(nullptr);
+    const double pacedMs = Ms(start);
     titleMode = 0;
 
-    std::printf("%s: library %.1f ms, fonts and splash %.1f ms, all assets loaded %.1f ms, first title frame %.1f ms\n",
-                window ? "window" : "headless", initMs, fontsMs, loadedMs, firstFrameMs);
+    std::printf(
+        "%s: library %.1f ms, fonts and splash %.1f ms, all assets loaded %.1f ms, first title frame %.1f ms "
+        "(its pacing sleep over at %.1f ms)\n",
+        window ? "window" : "headless", initMs, fontsMs, loadedMs, firstFrameMs, pacedMs);
     std::fflush(stdout);
     if (playSeconds > 0) Play(playSeconds);
     InitGraph();
