@@ -74,16 +74,23 @@ struct V {
             pu = _mm256_add_epi64(_mm256_set1_epi64x(uk), _mm256_setr_epi64x(0, du, 2 * du, 3 * du));
             pv = _mm256_add_epi64(_mm256_set1_epi64x(vk), _mm256_setr_epi64x(0, dv, 2 * dv, 3 * dv));
         }
-        __m128i four() {
+        // The offsets of the next four points, each in the low half of its 64-bit lane.
+        __m256i offsets() {
             const __m256i at =
                 _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(pv, 32), rowStride), _mm256_srli_epi64(pu, 32));
             pu = _mm256_add_epi64(pu, stepU);
             pv = _mm256_add_epi64(pv, stepV);
-            return _mm256_i64gather_epi32(base, at, 4);
+            return at;
         }
+        // Eight points in one gather: the low halves of two sets of offsets
+        // side by side.
         R next() {
-            const __m128i low = four();
-            return _mm256_set_m128i(four(), low);
+            const __m256i low = offsets(), high = offsets();
+            const __m256i packed = _mm256_castps_si256(
+                _mm256_shuffle_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high), _MM_SHUFFLE(2, 0, 2, 0)));
+            // Lanes come out as 0 1 4 5 | 2 3 6 7 of the eight: put them in order.
+            const __m256i at = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+            return _mm256_i32gather_epi32(base, at, 4);
         }
     };
 };
