@@ -63,6 +63,16 @@ void PutPngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<
     PutBigEndian32(png, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
 }
 
+// The picture's filtered rows, packed into its IDAT chunk, and its end.
+void PutPngRows(std::vector<uint8_t>& png, const std::vector<uint8_t>& rows) {
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<uint8_t> packed(packedSize);
+    compress(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()));
+    packed.resize(packedSize);
+    PutPngChunk(png, "IDAT", packed, static_cast<uint32_t>(packed.size()));
+    PutPngChunk(png, "IEND", {}, 0);
+}
+
 // A 9 x 9 picture whose text chunk declares almost 2 GiB in a file of about a
 // hundred bytes.
 std::vector<uint8_t> PngWithHugeTextChunk() {
@@ -76,12 +86,7 @@ std::vector<uint8_t> PngWithHugeTextChunk() {
     PutPngChunk(png, "tEXt", std::vector<uint8_t>(text, text + sizeof text - 1), 0x7FFFFFFF);
     std::vector<uint8_t> rows(9 * (1 + 9 * 4), 0x40);
     for (size_t y = 0; y < 9; ++y) rows[y * (1 + 9 * 4)] = 0;
-    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
-    std::vector<uint8_t> packed(packedSize);
-    compress(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()));
-    packed.resize(packedSize);
-    PutPngChunk(png, "IDAT", packed, static_cast<uint32_t>(packed.size()));
-    PutPngChunk(png, "IEND", {}, 0);
+    PutPngRows(png, rows);
     return png;
 }
 
@@ -120,12 +125,7 @@ std::vector<uint8_t> BlankPng(uint32_t width, uint32_t height) {
     header.insert(header.end(), {1, 0, 0, 0, 0});
     PutPngChunk(png, "IHDR", header, 13);
     std::vector<uint8_t> rows(static_cast<size_t>(height) * (1 + (width + 7) / 8), 0);
-    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
-    std::vector<uint8_t> packed(packedSize);
-    compress(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()));
-    packed.resize(packedSize);
-    PutPngChunk(png, "IDAT", packed, static_cast<uint32_t>(packed.size()));
-    PutPngChunk(png, "IEND", {}, 0);
+    PutPngRows(png, rows);
     return png;
 }
 

@@ -66,13 +66,7 @@ TEST(Controller, Button8PausesAndResumesAndButton5LeavesForTheTitle) {
 
 TEST(Controller, TheContinuePromptTakesLeftRightAndButton1) {
     std::string folder = MakeTestFolder("controller-continue");
-    FixtureMap map = GrassStage();
-    // Poison under the whole stage: every fall costs a life.
-    for (int column = 0; column < 20; column++) {
-        map.Set(0, column, 13, 13);
-        map.Set(0, column, 14, 14);
-    }
-    WriteAlteredArchive(folder, {}, "map/map111.fmf", map.Bytes());
+    WriteAlteredArchive(folder, {}, "map/map111.fmf", PoisonStage().Bytes());
     // The first prompt shows from frame 990: right, left, then button 1 on
     // はい; the second from 1710: right, then button 1 on いいえ.
     GameRun run = RunGameScript(folder, std::string(CONTROLLER_WINDOWED) + TITLE_BY_PAD +

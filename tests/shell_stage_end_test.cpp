@@ -63,13 +63,7 @@ TEST(StageEnd, AStageWalkedToItsGoalShowsTheBannerAndGoesOn) {
 
 TEST(StageEnd, AGameOverRefusedAtThePromptGoesBackToTheTitle) {
     std::string folder = MakeTestFolder("stage-end-game-over");
-    FixtureMap map = GrassStage();
-    // Poison under the whole stage: every fall costs a life.
-    for (int column = 0; column < 20; column++) {
-        map.Set(0, column, 13, 13);
-        map.Set(0, column, 14, 14);
-    }
-    WriteAlteredArchive(folder, {}, "map/map111.fmf", map.Bytes());
+    WriteAlteredArchive(folder, {}, "map/map111.fmf", PoisonStage().Bytes());
     // Right held from the start of play moves the prompt's cursor to いいえ
     // at once; Return comes later, so the prompt stays on screen a while.
     GameRun run =

@@ -51,6 +51,16 @@ protected:
         for (int k = 0; k < BOSS4_BALLS; k++) n += boss4ShotActive[k];
         return n;
     }
+    // The calls of the next `calls` on which she casts (her cast sound plays).
+    std::vector<int> CastCalls(int calls) {
+        std::vector<int> casts;
+        for (int call = 1; call <= calls; call++) {
+            int before = SoundLogCount("play data/sound/hammer.mp3 back");
+            Call();
+            if (SoundLogCount("play data/sound/hammer.mp3 back") > before) casts.push_back(call);
+        }
+        return casts;
+    }
     void Call(int n = 1) {
         for (int i = 0; i < n; i++) UpdateWitch();
     }
@@ -79,13 +89,7 @@ TEST_F(Witch, CastsTwoBallsEvery131CallsAndAFullSkyOnlySounds) {
     playerX = 100.0f;
     playerY = 850.0f;
     playerInvincible = 1;
-    std::vector<int> casts;
-    for (int call = 1; call <= 262; call++) {
-        int before = SoundLogCount("play data/sound/hammer.mp3 back");
-        Call();
-        if (SoundLogCount("play data/sound/hammer.mp3 back") > before) casts.push_back(call);
-    }
-    EXPECT_EQ(casts, (std::vector<int>{61, 91, 192, 222}));
+    EXPECT_EQ(CastCalls(262), (std::vector<int>{61, 91, 192, 222}));
 
     SetUp();
     boss4State = WITCH_FIRST_ATTACK;
@@ -110,13 +114,7 @@ TEST_F(Witch, InHerSecondStateSheCastsThreeBallsEvery121Calls) {
     playerX = 100.0f;
     playerY = 850.0f;
     playerInvincible = 1;
-    std::vector<int> casts;
-    for (int call = 1; call <= 242; call++) {
-        int before = SoundLogCount("play data/sound/hammer.mp3 back");
-        Call();
-        if (SoundLogCount("play data/sound/hammer.mp3 back") > before) casts.push_back(call);
-    }
-    EXPECT_EQ(casts, (std::vector<int>{41, 61, 91, 162, 182, 212}));
+    EXPECT_EQ(CastCalls(242), (std::vector<int>{41, 61, 91, 162, 182, 212}));
     // Her timer runs on from the first state into the second.
     SetUp();
     boss4State = WITCH_FIRST_ATTACK;

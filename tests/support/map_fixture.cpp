@@ -40,3 +40,12 @@ FixtureMap GrassStage() {
     map.Set(1, 2, 12, 31);
     return map;
 }
+
+FixtureMap PoisonStage() {
+    FixtureMap map = GrassStage();
+    for (int column = 0; column < 20; column++) {
+        map.Set(0, column, 13, 13);
+        map.Set(0, column, 14, 14);
+    }
+    return map;
+}

@@ -24,6 +24,9 @@ struct FixtureMap {
 // A screen-wide stage of grass from side to side in rows 13 and 14, the start
 // in column 2: the plain ground of the end-to-end cases.
 FixtureMap GrassStage();
+// The same stage with poison (codes 13 and 14) in place of the grass: every
+// fall costs a life.
+FixtureMap PoisonStage();
 
 // Starts a headless run whose data archive holds exactly these entries
 // (named below "data/", e.g. "map/map111.fmf"); the stage's fatal message
