@@ -8,8 +8,15 @@
 // frame rate of every 60-frame window, the CPU time the process took, and its
 // resident memory (VmRSS) and peak (VmHWM) at the end.
 //
+// With --idle S it starts nothing and reports the floor under that CPU figure:
+// a process that only wakes as the paced play must, once a frame and once for
+// each of the mixer's buffers, for S seconds. On a virtual machine a wake-up
+// alone can cost tens of microseconds.
+//
 //   build-bench/bench/startup_bench [--window] [--play S]
+//   build-bench/bench/startup_bench --idle S
 //   (run from anywhere; it enters the run folder)
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,6 +28,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/busiest_stage.h"
@@ -99,6 +107,31 @@ static void Play(double seconds) {
         high, 100.0 * cpu / wall, StatusKb("VmRSS:"), StatusKb("VmHWM:"));
 }
 
+// Sleeps to each deadline of `period` from now on, for `seconds`.
+static void WakeEvery(std::chrono::nanoseconds period, double seconds) {
+    const Clock::time_point start = Clock::now();
+    Clock::time_point next = start;
+    while (Ms(start) < seconds * 1000.0) {
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+}
+
+static void IdleFloor(double seconds) {
+    const double cpuStart = CpuSeconds();
+    const Clock::time_point start = Clock::now();
+    std::thread mixer(WakeEvery,
+                      std::chrono::nanoseconds(1000000000LL * platform::MIXER_BUFFER_SAMPLES / platform::MIXER_RATE),
+                      seconds);
+    // The frames' thread wakes as late as the game's pacing lets it, the
+    // mixer's as SDL's does.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    WakeEvery(std::chrono::nanoseconds(1000000000LL / 60), seconds);
+    mixer.join();
+    std::printf("idle floor: waking 60 times a second and for each mixer buffer, nothing else: cpu %.2f %% of a core\n",
+                100.0 * (CpuSeconds() - cpuStart) / (Ms(start) / 1000.0));
+}
+
 int main(int argc, char** argv) {
     Clock::time_point start = Clock::now();
     bool window = false;
@@ -106,6 +139,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--window") == 0) window = true;
         else if (std::strcmp(argv[i], "--play") == 0 && i + 1 < argc) playSeconds = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--idle") == 0 && i + 1 < argc) {
+            IdleFloor(std::atof(argv[++i]));
+            return 0;
+        }
     }
     if (chdir(TEST_RUN_DIR) != 0) return 1;
     if (!window && !platform::test::BeginHeadless("")) return 1;

@@ -120,6 +120,10 @@ bool CopyGraphPart(int handle, int srcX, int srcY, int width, int height, uint32
 // the back buffer under the current draw state, clipped to the screen (draw.cpp).
 void BlendCoverage(int x, int y, const uint8_t* coverage, int width, int height, int pitch, uint32_t color);
 
+// The mixer's output (sound.cpp): its thread wakes for every buffer.
+constexpr int MIXER_RATE = 44100;
+constexpr int MIXER_BUFFER_SAMPLES = 1024;
+
 // Start and end of the areas, called by DxLib_Init and DxLib_End (system.cpp).
 bool SoundInit();      // sound.cpp: opens audio (the dummy driver when headless or none exists)
 void SoundShutdown();  // sound.cpp

@@ -49,8 +49,6 @@ LoadBudget soundBudget{24LL << 20};
 
 namespace {
 
-constexpr int SAMPLE_RATE = 44100;
-constexpr int BUFFER_SAMPLES = 1024;
 constexpr int INITIAL_CHANNELS = 64;
 // More copies than this of one sound at once would be noise, not a voice count.
 constexpr int MAX_VOICES = 16;
@@ -216,7 +214,7 @@ int64_t Mp3Frames(Mp3Decoder& decoder) {
 // Read by the load workers too, so audioOpen is set only after the rest.
 std::atomic<bool> audioOpen{false};
 bool audioSubsystemOurs = false;
-int openedFrequency = SAMPLE_RATE;
+int openedFrequency = MIXER_RATE;
 int openedChannels = 2;
 SDL_AudioFormat openedFormat = AUDIO_S16SYS;
 int openedBytesPerFrame = 4;
@@ -873,7 +871,7 @@ bool StartAudioDriver(bool dummy) {
     return SDL_GetCurrentAudioDriver() != nullptr;
 }
 
-bool OpenMixer() { return Mix_OpenAudio(SAMPLE_RATE, AUDIO_S16SYS, 2, BUFFER_SAMPLES) == 0; }
+bool OpenMixer() { return Mix_OpenAudio(MIXER_RATE, AUDIO_S16SYS, 2, MIXER_BUFFER_SAMPLES) == 0; }
 
 }  // namespace
 
@@ -910,7 +908,7 @@ bool SoundInit() {
         }
         return true;
     }
-    int frequency = SAMPLE_RATE, channels = 2;
+    int frequency = MIXER_RATE, channels = 2;
     Uint16 format = AUDIO_S16SYS;
     if (Mix_QuerySpec(&frequency, &format, &channels)) {
         openedFrequency = frequency;
@@ -918,7 +916,7 @@ bool SoundInit() {
         openedFormat = format;
         openedBytesPerFrame = SDL_AUDIO_BITSIZE(format) / 8 * channels;
     }
-    carrierSamples.assign(static_cast<size_t>(BUFFER_SAMPLES) * static_cast<size_t>(openedBytesPerFrame),
+    carrierSamples.assign(static_cast<size_t>(MIXER_BUFFER_SAMPLES) * static_cast<size_t>(openedBytesPerFrame),
                           static_cast<Uint8>(SDL_AUDIO_ISSIGNED(openedFormat) ? 0 : 0x80));
     carrier.abuf = carrierSamples.data();
     carrier.alen = static_cast<Uint32>(carrierSamples.size());
