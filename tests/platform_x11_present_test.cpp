@@ -80,7 +80,8 @@ class X11Present : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         server_ = std::make_unique<PrivateXServer>(GetParam());
-        if (server_->Name().empty()) GTEST_SKIP() << "Xvfb could not start here";
+        // scripts/deps installs Xvfb, so a server that does not start is a fault.
+        ASSERT_FALSE(server_->Name().empty()) << "Xvfb did not start";
         setenv("DISPLAY", server_->Name().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
