@@ -16,7 +16,6 @@
 //   build-bench/bench/startup_bench [--window] [--play S]
 //   build-bench/bench/startup_bench --idle S
 //   (run from anywhere; it enters the run folder)
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -117,16 +116,18 @@ static void WakeEvery(std::chrono::nanoseconds period, double seconds) {
     }
 }
 
+// The mixer's thread sleeps as SDL's does; the frames are paced by the
+// game's own pacing, with nothing drawn between.
 static void IdleFloor(double seconds) {
     const double cpuStart = CpuSeconds();
     const Clock::time_point start = Clock::now();
     std::thread mixer(WakeEvery,
                       std::chrono::nanoseconds(1000000000LL * platform::MIXER_BUFFER_SAMPLES / platform::MIXER_RATE),
                       seconds);
-    // The frames' thread wakes as late as the game's pacing lets it, the
-    // mixer's as SDL's does.
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    WakeEvery(std::chrono::nanoseconds(1000000000LL / 60), seconds);
+    while (Ms(start) < seconds * 1000.0) {
+        UpdateFpsCounter();
+        WaitForNextFrame();
+    }
     mixer.join();
     std::printf("idle floor: waking 60 times a second and for each mixer buffer, nothing else: cpu %.2f %% of a core\n",
                 100.0 * (CpuSeconds() - cpuStart) / (Ms(start) / 1000.0));
